@@ -1,0 +1,16 @@
+# Deployment profile: the station's real services. The hosts below are PLACEHOLDERS to be
+# replaced at release time; the like key and the update key are supplied by the release.
+set(VLM_PROFILE_NAME "production")
+set(VLM_STATION_ORIGIN "https://station.placeholder.invalid")
+set(VLM_STATION_LAN_ORIGIN "https://10.0.0.2")
+set(VLM_WEBSITE_ORIGIN "https://www.placeholder.invalid")
+set(VLM_DEV_LIKE_HOST "radiovelmora.local")
+set(VLM_LIKE_KEY "")
+set(VLM_MIX_FEED_ORIGIN "https://feeds.placeholder.invalid")
+set(VLM_SOUNDCLOUD_USER_ID "0")
+set(VLM_SOUNDCLOUD_SITE_ORIGIN "https://soundcloud.placeholder.invalid")
+set(VLM_PAYPAL_URL "https://paypal.placeholder.invalid/donate")
+set(VLM_KOFI_URL "https://ko-fi.placeholder.invalid/radiovelmora")
+set(VLM_UPDATE_PUBLIC_KEY "")
+set(VLM_IDENTIFIER_DOMAIN "placeholder.invalid")
+set(VLM_EXTRA_ROOT_CERT "")
