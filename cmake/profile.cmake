@@ -1,0 +1,48 @@
+# Reads the deployment profile and turns it into the host's generated configuration.
+if(NOT EXISTS "${VLM_PROFILE}")
+  message(FATAL_ERROR "Deployment profile not found: ${VLM_PROFILE}")
+endif()
+include("${VLM_PROFILE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VLM_PROFILE}")
+
+foreach(key STATION_ORIGIN STATION_LAN_ORIGIN WEBSITE_ORIGIN DEV_LIKE_HOST MIX_FEED_ORIGIN
+            SOUNDCLOUD_USER_ID SOUNDCLOUD_SITE_ORIGIN PAYPAL_URL KOFI_URL IDENTIFIER_DOMAIN)
+  if("${VLM_${key}}" STREQUAL "")
+    message(FATAL_ERROR "Profile ${VLM_PROFILE} does not set VLM_${key}")
+  endif()
+endforeach()
+
+# The identifier: the website's domain in reverse order, then "player".
+string(REPLACE "." ";" _vlm_domain_parts "${VLM_IDENTIFIER_DOMAIN}")
+list(REVERSE _vlm_domain_parts)
+list(APPEND _vlm_domain_parts "player")
+list(JOIN _vlm_domain_parts "." VLM_IDENTIFIER)
+
+# Extra root for demo and test deployments: a path to a PEM file, or "demo-ca" to make a
+# local authority and a leaf certificate for 127.0.0.1 in the build folder.
+set(VLM_EXTRA_ROOT_PEM "")
+set(VLM_EXTRA_LEAF_PEM "")
+set(VLM_DEMO_TLS_DIR "${CMAKE_BINARY_DIR}/demo-tls")
+if(VLM_EXTRA_ROOT_CERT STREQUAL "demo-ca")
+  if(NOT EXISTS "${VLM_DEMO_TLS_DIR}/server.pem")
+    execute_process(
+      COMMAND bash "${CMAKE_SOURCE_DIR}/demo-station/tls/make-demo-ca.sh" "${VLM_DEMO_TLS_DIR}"
+      RESULT_VARIABLE _vlm_ca_rc)
+    if(NOT _vlm_ca_rc EQUAL 0)
+      message(FATAL_ERROR "Could not make the demo certificate authority")
+    endif()
+  endif()
+  set(VLM_EXTRA_ROOT_PEM "${VLM_DEMO_TLS_DIR}/ca.pem")
+  set(VLM_EXTRA_LEAF_PEM "${VLM_DEMO_TLS_DIR}/server.pem")
+elseif(NOT VLM_EXTRA_ROOT_CERT STREQUAL "")
+  set(VLM_EXTRA_ROOT_PEM "${VLM_EXTRA_ROOT_CERT}")
+endif()
+
+set(VLM_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+if(VLM_DEV_SERVER)
+  set(VLM_DEV_SERVER_FLAG "true")
+else()
+  set(VLM_DEV_SERVER_FLAG "false")
+endif()
+configure_file("${CMAKE_SOURCE_DIR}/host/config/build_config.hpp.in"
+               "${VLM_GENERATED_DIR}/config/build_config.hpp" @ONLY)
