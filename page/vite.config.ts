@@ -18,6 +18,25 @@ function readProfile(path: string): Record<string, string> {
 
 const profilePath = resolve(__dirname, process.env.VLM_PROFILE ?? "../deploy/demo.cmake");
 const profile = readProfile(profilePath);
+// Without the host the page asks its own server for the mix feed and, when served from
+// loopback, sends likes to a local relay path; the dev and preview servers forward both to
+// the station named by the profile.
+const soundCloudFeedUrl = `${profile.VLM_MIX_FEED_ORIGIN}/users/soundcloud:users:${profile.VLM_SOUNDCLOUD_USER_ID}/sounds.rss`;
+const pageServerProxy = {
+  "/soundcloud-saturday-mix.rss": {
+    target: soundCloudFeedUrl,
+    changeOrigin: true,
+    secure: false,
+    ignorePath: true,
+  },
+  "/vlm-like-api": {
+    target: `${profile.VLM_WEBSITE_ORIGIN}/wp-json/vlm-like/v1/likes`,
+    changeOrigin: true,
+    secure: false,
+    ignorePath: true,
+  },
+};
+
 const pageConfig = {
   stationOrigin: profile.VLM_STATION_ORIGIN,
   stationLanOrigin: profile.VLM_STATION_LAN_ORIGIN,
@@ -37,8 +56,8 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
   },
-  server: { host: "127.0.0.1", port: 1420, strictPort: true },
-  preview: { host: "127.0.0.1" },
+  server: { host: "127.0.0.1", port: 1420, strictPort: true, proxy: pageServerProxy },
+  preview: { host: "127.0.0.1", proxy: pageServerProxy },
   test: {
     environment: "jsdom",
     setupFiles: ["./src/test-setup.ts"],
