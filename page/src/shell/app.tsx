@@ -1,4 +1,149 @@
-// Placeholder root until the page shell lands.
+// The page's root view: window chrome, the full and compact views, and the wiring between
+// the live stream engine, the panels and the host.
+import { AnimatePresence } from "motion/react";
+import { useCallback, useEffect, useState, type MouseEvent } from "react";
+import { useLiveStream } from "../engine/use-live-stream";
+import { notifyTrack } from "../notifications/track-notifier";
+import { useFavorites } from "../sections/likes/use-favorites";
+import { EMPTY_FEED, loadMixFeed, type FeedLists } from "../sections/mix/mix-feed";
+import { useMixPlayback } from "../sections/mix/use-mix-playback";
+import { loadSchedule, type ScheduleEntry } from "../sections/schedule/schedule-loader";
+import type { SectionKey } from "../texts/interface-texts";
+import "../styles/shell.css";
+import { clockAngleStyle } from "./clock";
+import { CompactView } from "./compact-view";
+import { ControlBar } from "./control-bar";
+import { FullView } from "./full-view";
+import { artworkToDraw, describeNowShowing, findShownItem } from "./now-showing";
+import { SectionCard } from "./section-card";
+import { UpdateOverlay } from "./update-overlay";
+import { WindowHeader } from "./window-header";
+import { useClock } from "./use-clock";
+import { useHostEvents } from "./use-host-events";
+import { useMenuBarSync } from "./use-menu-bar-sync";
+import { usePeriodicLoad } from "./use-periodic-load";
+import { useTrackNotification } from "./use-track-notification";
+import { useUpdateCheck } from "./use-update-check";
+import { useWindowMode } from "./use-window-mode";
+import { beginWindowDrag, shouldDragFrom } from "./window-drag";
+
+export const SCHEDULE_PERIOD_MS = 300000;
+export const FEED_PERIOD_MS = 3600000;
+
 export function App() {
-  return <main className="app-shell" />;
+  const { compact, switchView, toggleView } = useWindowMode();
+  const engine = useLiveStream();
+  const favorites = useFavorites(engine.track);
+  const mix = useMixPlayback(engine);
+  const clock = useClock();
+  const updateFlow = useUpdateCheck();
+
+  const [activeSection, setActiveSection] = useState<SectionKey | "">("");
+  const [failedArtwork, setFailedArtwork] = useState<string | null>(null);
+  const [schedule, setSchedule] = useState<ScheduleEntry[]>([]);
+  const [feed, setFeed] = useState<FeedLists>(EMPTY_FEED);
+
+  const marks = { playingMix: mix.playingMix, loadingMix: mix.loadingMix };
+  const shownItem = findShownItem(feed.mixes, feed.records, marks);
+  const showing = describeNowShowing(engine, shownItem, marks);
+  const artwork = artworkToDraw(showing.artwork, failedArtwork);
+
+  useEffect(() => {
+    // A new address deserves a fresh try, even one that failed before.
+    setFailedArtwork(null);
+  }, [showing.artwork]);
+
+  const mixActive = mix.playingMix !== null || mix.loadingMix !== null;
+  const { stopMix } = mix;
+  const engineToggle = engine.toggle;
+  const togglePrimary = useCallback(() => {
+    if (mixActive) stopMix();
+    else engineToggle();
+  }, [mixActive, stopMix, engineToggle]);
+
+  useHostEvents({ togglePrimary, toggleView, setVolume: engine.setVolume });
+  useMenuBarSync({
+    artist: showing.artist,
+    isPlaying: showing.audible,
+    title: showing.title,
+    volume: engine.volume,
+  });
+  useTrackNotification(engine.isPlaying, engine.track, notifyTrack);
+  usePeriodicLoad(loadSchedule, SCHEDULE_PERIOD_MS, setSchedule, () => setSchedule([]));
+  usePeriodicLoad(loadMixFeed, FEED_PERIOD_MS, setFeed, () => setFeed(EMPTY_FEED));
+
+  const handleMouseDown = (event: MouseEvent<HTMLElement>) => {
+    if (shouldDragFrom(event.target, event.button)) void beginWindowDrag();
+  };
+
+  const toggleSection = (section: SectionKey) =>
+    setActiveSection((open) => (open === section ? "" : section));
+
+  const sectionCard =
+    activeSection === "" ? null : (
+      <SectionCard
+        section={activeSection}
+        data={{
+          schedule,
+          clock: { text: clock.text, angleStyle: clockAngleStyle(clock) },
+          mixes: feed.mixes,
+          records: feed.records,
+          playback: {
+            playingMix: mix.playingMix,
+            loadingMix: mix.loadingMix,
+            mixError: mix.mixError,
+            playOrStop: mix.playOrStop,
+          },
+          favorites,
+        }}
+      />
+    );
+
+  return (
+    <main className={compact ? "app-shell compact" : "app-shell"} onMouseDown={handleMouseDown}>
+      <section className="player-window">
+        <div className="noise-layer" />
+        <div className="aura aura-left" />
+        <div className="aura aura-right" />
+        <WindowHeader
+          compact={compact}
+          activeSection={activeSection}
+          onSection={toggleSection}
+          onToggleView={toggleView}
+        />
+        <AnimatePresence mode="wait" initial={false}>
+          {compact ? (
+            <CompactView
+              key="compact"
+              engine={engine}
+              showing={showing}
+              onPrimary={togglePrimary}
+              onFull={() => switchView(false)}
+            />
+          ) : (
+            <FullView
+              key="full"
+              engine={engine}
+              showing={showing}
+              artwork={artwork}
+              onArtworkError={setFailedArtwork}
+              sectionCard={sectionCard}
+            />
+          )}
+        </AnimatePresence>
+        {!compact && (
+          <ControlBar
+            engine={engine}
+            showing={showing}
+            favorites={favorites}
+            onPrimary={togglePrimary}
+          />
+        )}
+        {updateFlow.update && updateFlow.updateState !== "idle" && (
+          <UpdateOverlay update={updateFlow.update} updateError={updateFlow.updateError} />
+        )}
+        {engine.error && <div className="error-line">{engine.error}</div>}
+      </section>
+    </main>
+  );
 }

@@ -1,0 +1,56 @@
+import { Volume2 } from "lucide-react";
+import { motion } from "motion/react";
+import type { LiveStreamState } from "../engine/live-stream-types";
+import { interfaceTexts as texts } from "../texts/interface-texts";
+import { Waveform } from "../waveform/waveform";
+import type { NowShowing } from "./now-showing";
+import { PrimaryControl, VolumeSlider } from "./player-controls";
+
+const compactTransition = { duration: 0.35, ease: "easeOut" } as const;
+
+interface CompactViewProps {
+  engine: LiveStreamState;
+  showing: NowShowing;
+  onPrimary: () => void;
+  onFull: () => void;
+}
+
+export function CompactView({ engine, showing, onPrimary, onFull }: CompactViewProps) {
+  return (
+    <motion.div
+      className="compact-layout"
+      initial={{ opacity: 0, y: 8 }}
+      animate={{ opacity: 1, y: 0 }}
+      exit={{ opacity: 0, y: -8 }}
+      transition={compactTransition}
+    >
+      <PrimaryControl
+        className="primary-control compact-control"
+        audible={showing.audible}
+        busy={showing.busy}
+        onToggle={onPrimary}
+      />
+      <div className="compact-copy">
+        <div className="eyebrow">
+          <span className="live-dot live" />
+          {showing.eyebrow}
+        </div>
+        <h1>{showing.title}</h1>
+        <p>{showing.artist}</p>
+      </div>
+      <Waveform active={engine.isPlaying} analyser={engine.analyser} compact />
+      <div className="compact-volume">
+        <Volume2 size={16} />
+        <VolumeSlider volume={engine.volume} onVolume={engine.setVolume} />
+      </div>
+      <button
+        type="button"
+        className="compact-expand-button"
+        aria-label={texts.switchFull}
+        onClick={onFull}
+      >
+        {texts.expandFull}
+      </button>
+    </motion.div>
+  );
+}
