@@ -46,3 +46,23 @@ else()
 endif()
 configure_file("${CMAKE_SOURCE_DIR}/host/config/build_config.hpp.in"
                "${VLM_GENERATED_DIR}/config/build_config.hpp" @ONLY)
+
+# What the web view trusts in demo and test deployments: the leaf certificate, for the hosts
+# of the profile's origins.
+set(VLM_TRUSTED_LEAF_PEM_TEXT "")
+if(VLM_EXTRA_LEAF_PEM)
+  file(READ "${VLM_EXTRA_LEAF_PEM}" VLM_TRUSTED_LEAF_PEM_TEXT)
+endif()
+set(VLM_TRUSTED_HOSTS "")
+foreach(origin "${VLM_STATION_ORIGIN}" "${VLM_WEBSITE_ORIGIN}" "${VLM_MIX_FEED_ORIGIN}")
+  if(origin MATCHES "^https?://([^:/]+)")
+    list(APPEND VLM_TRUSTED_HOSTS "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES VLM_TRUSTED_HOSTS)
+set(VLM_TRUSTED_HOSTS_INIT "")
+foreach(host IN LISTS VLM_TRUSTED_HOSTS)
+  string(APPEND VLM_TRUSTED_HOSTS_INIT "\"${host}\", ")
+endforeach()
+configure_file("${CMAKE_SOURCE_DIR}/host/config/webview_trust.cpp.in"
+               "${VLM_GENERATED_DIR}/config/webview_trust.cpp" @ONLY)

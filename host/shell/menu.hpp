@@ -58,9 +58,8 @@ class MenuFactory {
   virtual ~MenuFactory() = default;
   virtual Result<MenuItemPtr> create_item(const std::string& id, const std::string& text,
                                           bool enabled, const std::string& accelerator) = 0;
-  virtual Result<CheckMenuItemPtr> create_check_item(const std::string& id,
-                                                     const std::string& text, bool enabled,
-                                                     bool checked) = 0;
+  virtual Result<CheckMenuItemPtr> create_check_item(const std::string& id, const std::string& text,
+                                                     bool enabled, bool checked) = 0;
   virtual Result<MenuEntryPtr> create_submenu(const std::string& id, const std::string& text,
                                               bool enabled,
                                               const std::vector<MenuEntryPtr>& entries) = 0;

@@ -1,0 +1,54 @@
+#pragma once
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/assets/asset_table.hpp"
+#include "shell/permissions.hpp"
+
+namespace vlm::shell {
+
+struct Identity {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+};
+
+struct WindowConfig {
+  std::string label;
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  bool resizable = true;
+  bool decorations = false;
+  bool transparent = true;
+  bool centered = true;
+  bool visible = true;
+  bool focused = true;
+  // "vlm://app/index.html", or the development server's address.
+  std::string url;
+};
+
+struct UpdaterSettings {
+  std::string endpoint;
+  std::string public_key;
+};
+
+struct TlsTrust {
+  std::string extra_leaf_pem;  // trusted by the web view for the hosts below
+  std::vector<std::string> hosts;
+};
+
+// Everything the shell needs at start, made once and read-only afterwards.
+struct AppContext {
+  Identity identity;
+  WindowConfig main_window;
+  std::span<const EmbeddedAsset> assets;
+  PermissionSet main_window_permissions;
+  UpdaterSettings updater;
+  TlsTrust tls;
+};
+
+}  // namespace vlm::shell

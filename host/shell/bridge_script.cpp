@@ -1,0 +1,67 @@
+#include "shell/bridge_script.hpp"
+
+namespace vlm::shell {
+
+std::string_view bridge_script() {
+  return R"JS((() => {
+  if (window.__VLM_HOST__) return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vlm;
+  if (!channel) return;
+  const listeners = new Map();
+  let nextId = 1;
+  const host = {
+    invoke(cmd, args) {
+      return channel.postMessage({ cmd: String(cmd), args: args === undefined ? {} : args }).then(
+        (reply) => (reply === undefined || reply === null || reply === "" ? null : JSON.parse(reply)),
+        (failure) => {
+          // Host failures are plain error sentences, not Error objects.
+          throw failure && typeof failure.message === "string" ? failure.message : String(failure);
+        },
+      );
+    },
+    listen(event, handler) {
+      const id = nextId++;
+      listeners.set(id, { event: String(event), handler });
+      return id;
+    },
+    unlisten(id) {
+      listeners.delete(id);
+    },
+  };
+  Object.defineProperty(host, "__dispatch", {
+    value(event, payload) {
+      for (const { event: name, handler } of Array.from(listeners.values())) {
+        if (name !== event) continue;
+        try {
+          handler(payload);
+        } catch (error) {
+          console.error(error);
+        }
+      }
+    },
+  });
+  Object.defineProperty(window, "__VLM_HOST__", { value: Object.freeze(host), configurable: false });
+})();)JS";
+}
+
+std::string event_dispatch_script(std::string_view event, const nlohmann::json& payload) {
+  return "window.__VLM_HOST__ && window.__VLM_HOST__.__dispatch(" +
+         nlohmann::json(std::string(event)).dump() + ", " +
+         payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+}
+
+std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view json_text) {
+  const auto message = nlohmann::json::parse(json_text, nullptr, false);
+  if (message.is_discarded() || !message.is_object())
+    return std::string("Malformed bridge message: expected an object.");
+  const auto command = message.find("cmd");
+  if (command == message.end() || !command->is_string())
+    return std::string("Malformed bridge message: missing command name.");
+  const auto args = message.find("args");
+  if (args != message.end() && !args->is_object())
+    return std::string("Malformed bridge message: arguments must be an object.");
+  return BridgeMessage{command->get<std::string>(),
+                       args == message.end() ? nlohmann::json::object() : *args};
+}
+
+}  // namespace vlm::shell

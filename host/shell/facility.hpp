@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/app.hpp"
+#include "shell/command_handler.hpp"
+
+namespace vlm::shell {
+
+// A shell facility adds page operations "name|operation" behind the permission check.
+class Facility {
+ public:
+  virtual ~Facility() = default;
+  virtual std::string_view name() const = 0;
+  // Returns false when the facility has no such operation.
+  virtual bool handle(App& app, std::string_view operation, const nlohmann::json& args,
+                      CommandReply& reply) = 0;
+};
+
+}  // namespace vlm::shell

@@ -1,0 +1,263 @@
+#include "shell/gtk/gtk_app.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "shell/bridge_script.hpp"
+
+extern char** environ;
+
+namespace vlm::shell::gtk {
+
+namespace {
+
+constexpr const char* app_scheme = "vlm";
+constexpr std::string_view app_origin = "vlm://app/";
+
+std::string uri_origin(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(url);
+  const auto path_start = url.find('/', scheme_end + 3);
+  return std::string(url.substr(0, path_start == std::string_view::npos ? url.size() : path_start));
+}
+
+}  // namespace
+
+GtkApp::GtkApp(const AppContext& context, std::unique_ptr<MenuFactory> menus)
+    : context_(context), assets_(context.assets), menus_(std::move(menus)) {}
+
+GtkApp::~GtkApp() = default;
+
+Window* GtkApp::get_window(std::string_view label) {
+  if (!window_ || label != window_->label() || !window_->native()) return nullptr;
+  return window_.get();
+}
+
+Status GtkApp::emit(std::string_view event, const nlohmann::json& payload) {
+  if (!web_view_) return make_error("No web view is open.");
+  const std::string script = event_dispatch_script(event, payload);
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return {};
+}
+
+void GtkApp::exit(int status) { std::exit(status); }
+
+Status GtkApp::set_activation_policy(ActivationPolicy policy) {
+  policy_regular_ = policy == ActivationPolicy::Regular;
+  if (window_) window_->set_skip_taskbar(!policy_regular_);
+  return {};
+}
+
+void GtkApp::run_on_main(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool GtkApp::is_app_uri(std::string_view uri) const {
+  return uri_origin(uri) == uri_origin(context_.main_window.url);
+}
+
+void GtkApp::open_in_browser(const std::string& uri) {
+  if (!(uri.starts_with("https://") || uri.starts_with("http://"))) return;
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(uri.c_str()), nullptr};
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  }
+}
+
+void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const auto asset = app->assets_.find(path ? path : "");
+  GInputStream* stream = nullptr;
+  WebKitURISchemeResponse* response = nullptr;
+  if (asset) {
+    GBytes* bytes = g_bytes_new(asset->bytes.data(), asset->bytes.size());
+    stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->bytes.size()));
+    webkit_uri_scheme_response_set_content_type(response, asset->mime_type.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+  } else {
+    static constexpr char not_found[] = "Not found";
+    stream = g_memory_input_stream_new_from_data(not_found, sizeof(not_found) - 1, nullptr);
+    response = webkit_uri_scheme_response_new(stream, sizeof(not_found) - 1);
+    webkit_uri_scheme_response_set_content_type(response, "text/plain");
+    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  // Only the app's own page may use the bridge.
+  const char* page_uri = app->web_view_ ? webkit_web_view_get_uri(app->web_view_) : nullptr;
+  if (!page_uri || !app->is_app_uri(page_uri) || !app->router_) {
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "The bridge serves the app's page only.");
+    return TRUE;
+  }
+  char* text = jsc_value_to_json(value, 0);
+  auto parsed = parse_bridge_message(text ? text : "");
+  g_free(text);
+  if (auto* error = std::get_if<std::string>(&parsed)) {
+    webkit_script_message_reply_return_error_message(reply, error->c_str());
+    return TRUE;
+  }
+  JSCContext* context = jsc_value_get_context(value);
+  g_object_ref(context);
+  webkit_script_message_reply_ref(reply);
+  app->router_->route(
+      std::get<BridgeMessage>(parsed), [reply, context](Result<nlohmann::json> result) {
+        if (result.ok()) {
+          const std::string json =
+              result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+          JSCValue* answer = jsc_value_new_string(context, json.c_str());
+          webkit_script_message_reply_return_value(reply, answer);
+          g_object_unref(answer);
+        } else {
+          webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+      });
+  return TRUE;
+}
+
+gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    app->open_in_browser(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  // The main view never leaves the app's page; sub-frames may load what they like.
+  if (!app->is_app_uri(uri) && uri != "about:blank") {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* GtkApp::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  static_cast<GtkApp*>(self)->open_in_browser(webkit_uri_request_get_uri(request));
+  return nullptr;
+}
+
+Status GtkApp::create_main_window(BridgeRouter* router) {
+  router_ = router;
+  const WindowConfig& config = context_.main_window;
+
+  // Local storage lives in the user's data folder under the identifier, between runs.
+  const std::string data_dir =
+      std::string(g_get_user_data_dir()) + "/" + context_.identity.identifier;
+  const std::string cache_dir =
+      std::string(g_get_user_cache_dir()) + "/" + context_.identity.identifier;
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
+  webkit_web_context_register_uri_scheme(web_context, app_scheme, serve_asset, this, nullptr);
+
+  if (!context_.tls.extra_leaf_pem.empty()) {
+    GError* error = nullptr;
+    GTlsCertificate* certificate =
+        g_tls_certificate_new_from_pem(context_.tls.extra_leaf_pem.c_str(), -1, &error);
+    if (!certificate) {
+      std::string message = error->message;
+      g_error_free(error);
+      return make_error("The trusted certificate is invalid: " + message);
+    }
+    for (const std::string& host : context_.tls.hosts)
+      webkit_web_context_allow_tls_certificate_for_host(web_context, certificate, host.c_str());
+    g_object_unref(certificate);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string allowed_pattern = uri_origin(config.url) + "/*";
+  const char* allow_list[] = {allowed_pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, "script-message-with-reply-received::vlm",
+                   G_CALLBACK(on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "vlm", nullptr);
+
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                           "user-content-manager", content, "website-policies",
+                                           policies, nullptr));
+  g_object_unref(policies);
+  g_object_unref(content);
+  g_object_unref(web_context);
+  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
+  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  if (config.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (config.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+      gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(web_view_, &clear);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_));
+  window_ = std::make_unique<GtkShellWindow>(config.label, GTK_WINDOW(window));
+  window_->set_min_size({config.min_width, config.min_height});
+  window_->set_skip_taskbar(!policy_regular_);
+  window_->on_moved([this](int x, int y) { emit("shell:window-moved", {{"x", x}, {"y", y}}); });
+
+  // Ctrl+Q quits from the window, as the standard application menu's Quit would.
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_accel_group_connect(accelerators, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE,
+                          g_cclosure_new(G_CALLBACK(+[]() { std::exit(0); }), nullptr, nullptr));
+  gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
+  g_object_unref(accelerators);
+
+  // With no window left, the application ends.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }),
+                   nullptr);
+
+  webkit_web_view_load_uri(web_view_, config.url.c_str());
+  gtk_widget_show_all(window);
+  if (!config.visible) gtk_widget_hide(window);
+  if (config.focused) gtk_window_present(GTK_WINDOW(window));
+  return {};
+}
+
+}  // namespace vlm::shell::gtk

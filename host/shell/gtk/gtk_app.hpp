@@ -1,0 +1,51 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "shell/app.hpp"
+#include "shell/app_context.hpp"
+#include "shell/assets/asset_store.hpp"
+#include "shell/bridge_router.hpp"
+#include "shell/gtk/gtk_window.hpp"
+
+namespace vlm::shell::gtk {
+
+// The application handle of the GTK backend: one main window with its web view.
+class GtkApp final : public App {
+ public:
+  GtkApp(const AppContext& context, std::unique_ptr<MenuFactory> menus);
+  ~GtkApp() override;
+
+  Window* get_window(std::string_view label) override;
+  Status emit(std::string_view event, const nlohmann::json& payload) override;
+  [[noreturn]] void exit(int status) override;
+  Status set_activation_policy(ActivationPolicy policy) override;
+  MenuFactory& menus() override { return *menus_; }
+  void run_on_main(std::function<void()> task) override;
+
+  // Creates the main window and loads the page; fails with the shell's text.
+  Status create_main_window(BridgeRouter* router);
+  GtkShellWindow* main_window() { return window_.get(); }
+
+ private:
+  static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  bool is_app_uri(std::string_view uri) const;
+  void open_in_browser(const std::string& uri);
+
+  const AppContext& context_;
+  AssetStore assets_;
+  std::unique_ptr<MenuFactory> menus_;
+  std::unique_ptr<GtkShellWindow> window_;
+  WebKitWebView* web_view_ = nullptr;
+  BridgeRouter* router_ = nullptr;
+  bool policy_regular_ = true;
+};
+
+}  // namespace vlm::shell::gtk

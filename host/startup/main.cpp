@@ -1,0 +1,40 @@
+// The host process: assembles the shell, registers the page's commands and runs the loop.
+#include <memory>
+
+#include "commands/command_dispatcher.hpp"
+#include "config/build_config.hpp"
+#include "menubar/menu_bar_state.hpp"
+#include "shell/facilities/notification_facility.hpp"
+#include "shell/facilities/process_facility.hpp"
+#include "shell/facilities/updater_facility.hpp"
+#include "shell/shell_builder.hpp"
+#include "startup/context_thread.hpp"
+#include "startup/setup_step.hpp"
+#include "station/station_commands.hpp"
+
+using namespace vlm;
+
+int main() {
+  shell::ShellBuilder builder;
+
+  builder.install(std::make_unique<shell::ProcessFacility>())
+      .install(std::make_unique<shell::UpdaterFacility>(
+          shell::UpdaterSettings{std::string(config::website_origin) + "/vlm-player/update.json",
+                                 std::string(config::update_public_key)}))
+      .install(std::make_unique<shell::NotificationFacility>(std::string(config::product_name)));
+
+  menubar::MenuBarState menu_bar_state;
+
+  station::HttpRuntime http;
+  std::unique_ptr<commands::CommandDispatcher> dispatcher;
+  builder.invoke_handler_factory([&](shell::App& app) {
+    dispatcher = std::make_unique<commands::CommandDispatcher>(
+        commands::CommandContext{app, menu_bar_state, http, station::settings_from_build_config()});
+    return dispatcher.get();
+  });
+
+  builder.setup([&](shell::App& app) { return startup::run_setup_step(app, menu_bar_state); });
+
+  shell::AppContext context = startup::build_context_on_large_stack();
+  return builder.run(std::move(context));
+}
