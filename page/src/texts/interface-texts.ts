@@ -58,6 +58,7 @@ export const interfaceTexts = {
   scheduleStandby: "STANDBY",
   scheduleToday: "TODAY",
   scheduleUnavailable: "Schedule unavailable",
+  scheduleTimeSeparator: " - ",
   clockPlace: "AMSTERDAM",
   clockOffset: "UTC +2",
 

@@ -48,7 +48,7 @@ export function ScheduleCard({
                   {texts.scheduleLive}
                 </span>
               ) : (
-                <span>{`${entry.startTime} - ${entry.endTime}`}</span>
+                <span>{`${entry.startTime}${texts.scheduleTimeSeparator}${entry.endTime}`}</span>
               )}
               <strong>{entry.name}</strong>
             </div>
