@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "shell/bridge_script.hpp"
+
+namespace vlm::shell {
+namespace {
+
+TEST(BridgeMessage, ReadsCommandAndArguments) {
+  auto parsed = parse_bridge_message(R"({"cmd":"set_window_mode","args":{"compact":true}})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  const auto& message = std::get<BridgeMessage>(parsed);
+  EXPECT_EQ(message.command, "set_window_mode");
+  EXPECT_EQ(message.args, nlohmann::json({{"compact", true}}));
+
+  auto without_args = parse_bridge_message(R"({"cmd":"fetch_now_playing"})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(without_args));
+  EXPECT_EQ(std::get<BridgeMessage>(without_args).args, nlohmann::json::object());
+}
+
+TEST(BridgeMessage, RefusesMalformedMessages) {
+  for (const char* text : {"", "not json", "[]", "null", R"({"args":{}})", R"({"cmd":5})",
+                           R"({"cmd":"x","args":[]})", R"({"cmd":"x","args":"compact"})"}) {
+    auto parsed = parse_bridge_message(text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    EXPECT_TRUE(std::get<std::string>(parsed).starts_with("Malformed bridge message")) << text;
+  }
+}
+
+TEST(BridgeMessage, EventScriptEscapesNameAndPayload) {
+  const std::string script =
+      event_dispatch_script("vlm-\"x\"</script>", nlohmann::json("a\u2028b\"); alert(1); //"));
+  EXPECT_NE(script.find(R"("vlm-\"x\"</script>")"), std::string::npos);
+  EXPECT_NE(script.find(R"(\"); alert(1); //")"), std::string::npos);
+  EXPECT_EQ(
+      event_dispatch_script("vlm-toggle-playback", nullptr),
+      "window.__VLM_HOST__ && window.__VLM_HOST__.__dispatch(\"vlm-toggle-playback\", null);");
+}
+
+}  // namespace
+}  // namespace vlm::shell
