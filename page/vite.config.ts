@@ -16,7 +16,7 @@ function readProfile(path: string): Record<string, string> {
   return values;
 }
 
-const profilePath = resolve(__dirname, process.env.VLM_PROFILE ?? "../deploy/demo.cmake");
+const profilePath = resolve(import.meta.dirname, process.env.VLM_PROFILE ?? "../deploy/demo.cmake");
 const profile = readProfile(profilePath);
 // Without the host the page asks its own server for the mix feed and, when served from
 // loopback, sends likes to a local relay path; the dev and preview servers forward both to
