@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs a command inside a throw-away desktop session, as the system tests, benchmarks and
+# the headless run command need it:
+#   scripts/system-session.sh WORKDIR -- COMMAND [ARGS...]
+# Inside WORKDIR: HOME and every XDG_* folder; Xvfb on a free display; a session D-Bus; openbox;
+# a status-notifier watcher; dunst; a PulseAudio null sink "vlm_null" whose monitor can be
+# recorded. Everything started here is stopped by PID when COMMAND ends; its status is kept.
+# Exported to COMMAND: DISPLAY, VLM_SESSION_DIR, PULSE_SERVER, DBUS_SESSION_BUS_ADDRESS.
+set -euo pipefail
+
+if [ "${1:-}" != "--inner" ]; then
+  workdir="$1"; shift
+  [ "${1:-}" = "--" ] && shift
+  mkdir -p "$workdir"
+  workdir="$(cd "$workdir" && pwd)"
+  export VLM_SESSION_DIR="$workdir"
+  export HOME="$workdir/home"
+  export XDG_CONFIG_HOME="$workdir/config" XDG_DATA_HOME="$workdir/data"
+  export XDG_CACHE_HOME="$workdir/cache" XDG_STATE_HOME="$workdir/state"
+  export XDG_RUNTIME_DIR="$workdir/runtime"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  unset DBUS_SESSION_BUS_ADDRESS
+  exec dbus-run-session -- bash "$0" --inner "$@"
+fi
+shift
+
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+log="$VLM_SESSION_DIR/session.log"
+: >"$log"
+
+# A free X display number.
+display=""
+for n in $(seq 90 189); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "system-session: no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >>"$log" 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "system-session: Xvfb did not start" >&2; exit 1; }
+
+openbox --sm-disable >>"$log" 2>&1 &
+pids+=($!)
+if command -v status-notifier-watcher >/dev/null; then
+  status-notifier-watcher >>"$log" 2>&1 &
+  pids+=($!)
+fi
+if command -v dunst >/dev/null; then
+  dunst -config /dev/null >>"$log" 2>&1 &
+  pids+=($!)
+fi
+
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+mkdir -p "$XDG_RUNTIME_DIR/pulse"
+pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
+  -L "module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse/native" \
+  -L "module-null-sink sink_name=vlm_null" -L module-always-sink >>"$log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-sink vlm_null >/dev/null 2>&1 || true
+sleep 0.3
+
+set +e
+"$@"
+status=$?
+set -e
+exit $status
