@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the player against the bundled demo station. With no display it runs in a throw-away
+# Xvfb session for VLM_DEMO_SECONDS (default 20), presses play, and saves a screenshot to
+# build/demo-screenshot.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/bootstrap.sh
+bash scripts/build.sh
+build="$PWD/${VLM_BUILD_DIR:-build}"
+
+station_log="$build/demo-station.log"
+bash demo-station/run-demo-station.sh "$build" >"$station_log" 2>&1 &
+station=$!
+trap 'kill $station 2>/dev/null || true; wait $station 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  curl -s --cacert "$build/demo-tls/ca.pem" -o /dev/null https://127.0.0.1:47443/api/nowplaying/1 && break
+  sleep 0.1
+done
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$build/bin/radio-velmora-player"
+else
+  seconds="${VLM_DEMO_SECONDS:-20}"
+  scripts/system-session.sh "$build/demo-session" -- bash -c '
+    "$0/bin/radio-velmora-player" & player=$!
+    sleep 6
+    # Press play: the primary control sits in the middle of the control bar.
+    eval "$(xdotool search --sync --name "^Radio Velmora$" getwindowgeometry --shell)"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 54)) click 1
+    sleep $(($1 - 6))
+    import -window root "$0/demo-screenshot.png"
+    echo "Screenshot: $0/demo-screenshot.png"
+    kill $player; wait $player 2>/dev/null || true' "$build" "$seconds"
+fi

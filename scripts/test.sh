@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every test: host unit, integration and system tests (CTest), the page's unit tests
+# (Vitest) and its browser tests (Chromium against the demo station).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/bootstrap.sh
+bash scripts/build.sh
+build="$PWD/${VLM_BUILD_DIR:-build}"
+
+# Keep every tool's writes inside the work tree.
+mkdir -p .cache/tmp .cache/home
+export TMPDIR="$PWD/.cache/tmp" npm_config_cache="$PWD/.cache/npm"
+
+status=0
+(cd "$build" && ctest --output-on-failure -j2) || status=1
+(cd page && HOME="$PWD/../.cache/home" npx vitest run) || status=1
+(cd page && HOME="$PWD/../.cache/home" VLM_BUILD_DIR="$build" npm run --silent test:e2e) || status=1
+exit $status
