@@ -1,0 +1,141 @@
+// Everything the live stream engine reaches outside itself, behind small interfaces so the
+// engine runs the same against the browser and against fakes with fake timers.
+import { fetchNowPlayingState } from "../now-playing/fetch-now-playing";
+import type { NowPlayingState } from "../now-playing/track";
+
+export type TimerHandle = ReturnType<typeof setTimeout>;
+
+export interface EngineClock {
+  /** Monotonic milliseconds since the page loaded. */
+  now(): number;
+  setTimeout(callback: () => void, ms: number): TimerHandle;
+  clearTimeout(handle: TimerHandle): void;
+  setInterval(callback: () => void, ms: number): TimerHandle;
+  clearInterval(handle: TimerHandle): void;
+}
+
+/** The parts of an audio element the engine uses. */
+export interface MediaElementLike extends EventTarget {
+  crossOrigin: string | null;
+  preload: string;
+  volume: number;
+  src: string;
+  readonly currentTime: number;
+  readonly paused: boolean;
+  readonly readyState: number;
+  readonly error: { readonly code: number } | null;
+  readonly style: Pick<
+    CSSStyleDeclaration,
+    "position" | "width" | "height" | "opacity" | "pointerEvents"
+  >;
+  canPlayType(type: string): string;
+  play(): Promise<void>;
+  pause(): void;
+  load(): void;
+  removeAttribute(name: string): void;
+  remove(): void;
+}
+
+export interface DocumentLike {
+  createAudioElement(): MediaElementLike;
+  appendToBody(element: MediaElementLike): void;
+}
+
+export interface AnalyserLike {
+  fftSize: number;
+  smoothingTimeConstant: number;
+  minDecibels: number;
+  maxDecibels: number;
+  connect(destination: unknown): unknown;
+}
+
+export interface SourceNodeLike {
+  connect(destination: unknown): unknown;
+  disconnect(): void;
+}
+
+export interface AudioContextLike {
+  readonly state: string;
+  readonly destination: unknown;
+  resume(): Promise<void>;
+  close(): Promise<void>;
+  createMediaElementSource(element: MediaElementLike): SourceNodeLike;
+  createAnalyser(): AnalyserLike;
+}
+
+export type AudioContextFactory = (options?: { latencyHint: "playback" }) => AudioContextLike;
+
+export interface HlsErrorData {
+  type?: string;
+  details?: string;
+  fatal?: boolean;
+}
+
+export interface HlsLike {
+  attachMedia(element: MediaElementLike): void;
+  loadSource(url: string): void;
+  startLoad(): void;
+  recoverMediaError(): void;
+  destroy(): void;
+  on(event: string, handler: (event: string, data: HlsErrorData) => void): void;
+}
+
+export interface HlsConstructorLike {
+  new (config: Record<string, unknown>): HlsLike;
+  isSupported(): boolean;
+  readonly Events: { readonly MEDIA_ATTACHED: string; readonly ERROR: string };
+}
+
+export interface EngineLogger {
+  warn(message: string, failure?: unknown): void;
+}
+
+export interface EngineDeps {
+  clock: EngineClock;
+  document: DocumentLike;
+  /** Loads the HLS loader on first need; the bundle keeps it out of the first download. */
+  loadHls(): Promise<HlsConstructorLike>;
+  /** null when the web view has no audio context at all. */
+  createAudioContext: AudioContextFactory | null;
+  fetchNowPlaying(): Promise<NowPlayingState>;
+  logger: EngineLogger;
+}
+
+export const browserClock: EngineClock = {
+  now: () => performance.now(),
+  setTimeout: (callback, ms) => globalThis.setTimeout(callback, ms),
+  clearTimeout: (handle) => globalThis.clearTimeout(handle),
+  setInterval: (callback, ms) => globalThis.setInterval(callback, ms),
+  clearInterval: (handle) => globalThis.clearInterval(handle),
+};
+
+function browserDocument(): DocumentLike {
+  return {
+    createAudioElement: () => document.createElement("audio") as unknown as MediaElementLike,
+    appendToBody: (element) => document.body.appendChild(element as unknown as Node),
+  };
+}
+
+type AudioContextConstructor = new (options?: AudioContextOptions) => AudioContextLike;
+
+/** The standard audio context, or the prefixed one where only that exists, or none. */
+export function findAudioContextFactory(scope: object): AudioContextFactory | null {
+  const candidates = scope as {
+    AudioContext?: AudioContextConstructor;
+    webkitAudioContext?: AudioContextConstructor;
+  };
+  const Constructor = candidates.AudioContext ?? candidates.webkitAudioContext;
+  if (typeof Constructor !== "function") return null;
+  return (options) => new Constructor(options);
+}
+
+export function browserDeps(): EngineDeps {
+  return {
+    clock: browserClock,
+    document: browserDocument(),
+    loadHls: async () => (await import("hls.js")).default as unknown as HlsConstructorLike,
+    createAudioContext: findAudioContextFactory(globalThis),
+    fetchNowPlaying: fetchNowPlayingState,
+    logger: { warn: (message, failure) => console.warn(message, failure) },
+  };
+}

@@ -1,0 +1,506 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { HLS_STREAM_URL, MP3_STREAM_URL } from "../config/page-config";
+import { fallbackNextTrack, fallbackTrack, type NowPlayingState } from "../now-playing/track";
+import {
+  HLS_CONFIG,
+  WARN_ANALYSIS_UNAVAILABLE,
+  WARN_HLS_TO_MP3,
+  WARN_NATIVE_TO_HLSJS,
+  WARN_PLAYBACK_FAILED,
+} from "./live-stream-constants";
+import { createLiveStreamEngine, type LiveStreamEngine } from "./live-stream-engine";
+import { FakeHls, FakeWorld, type SourceBehaviour } from "./live-stream-fakes";
+import { LIVE_STREAM_ERROR } from "./live-stream-types";
+
+let engine: LiveStreamEngine | null = null;
+
+function setup(configure: (world: FakeWorld) => void = () => {}) {
+  const world = new FakeWorld();
+  configure(world);
+  engine = createLiveStreamEngine(world.deps());
+  const current = engine;
+  return { world, engine: current, state: () => current.getState() };
+}
+
+const advance = (ms: number) => vi.advanceTimersByTimeAsync(ms);
+
+function gaps(times: number[]): number[] {
+  return times.slice(1).map((time, index) => time - times[index]);
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  engine?.dispose();
+  engine = null;
+  vi.useRealTimers();
+});
+
+describe("start sequence", () => {
+  it("goes live over native HLS once media time advances, with an analyser", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    expect(state()).toMatchObject({ status: "connecting", isLoading: true, shouldPlay: true });
+
+    await advance(1000);
+    expect(state()).toMatchObject({ status: "live", isPlaying: true, isLoading: false });
+    expect(world.element.src).toBe(HLS_STREAM_URL);
+    expect(world.element).toMatchObject({ crossOrigin: "anonymous", preload: "auto" });
+    expect(world.element.style).toMatchObject({ position: "fixed", opacity: "0" });
+    expect(state().analyser).toMatchObject({
+      fftSize: 1024,
+      smoothingTimeConstant: 0.48,
+      minDecibels: -92,
+      maxDecibels: -18,
+    });
+    expect(FakeHls.instances).toHaveLength(0);
+  });
+
+  it("hands the shell exactly the thirteen keys", () => {
+    const { state } = setup();
+    expect(Object.keys(state()).sort()).toEqual(
+      [
+        "analyser",
+        "error",
+        "isLoading",
+        "isPlaying",
+        "nextTrack",
+        "refreshMetadata",
+        "setVolume",
+        "shouldPlay",
+        "status",
+        "stop",
+        "toggle",
+        "track",
+        "volume",
+      ].sort(),
+    );
+  });
+
+  it("uses hls.js with its configuration when the element cannot play HLS itself", async () => {
+    const { world, state } = setup((w) => (w.nativeHls = false));
+    state().toggle();
+    await advance(1000);
+    expect(state().status).toBe("live");
+    expect(world.hls.config).toEqual(HLS_CONFIG);
+    expect(world.hls.loadedSources).toEqual([HLS_STREAM_URL]);
+  });
+
+  it("tries native, then hls.js, then MP3 on the same element", async () => {
+    const { world, state } = setup((w) => {
+      w.behaviour = { native: "stuck", hlsjs: "stuck", mp3: "plays" };
+    });
+    state().toggle();
+    await advance(12100);
+    expect(world.warnings).toEqual([WARN_NATIVE_TO_HLSJS]);
+    await advance(12100);
+    expect(world.warnings).toEqual([WARN_NATIVE_TO_HLSJS, WARN_HLS_TO_MP3]);
+    expect(state().status).toBe("connecting");
+    await advance(1000);
+    expect(state().status).toBe("live");
+    expect(world.elements).toHaveLength(1);
+    expect(world.element.playCalls).toEqual(["native", "hlsjs", "mp3"]);
+    expect(world.element.src).toBe(MP3_STREAM_URL);
+    expect(world.hls.destroyed).toBe(true);
+  });
+
+  // Which failures of the HLS paths hand over to the MP3 stream.
+  it.each<[string, boolean, Partial<FakeWorld>]>([
+    ["no progress", true, { behaviour: { native: "stuck", hlsjs: "stuck", mp3: "plays" } }],
+    [
+      "source not supported",
+      true,
+      { nativeHls: false, behaviour: { native: "plays", hlsjs: "unsupported", mp3: "plays" } },
+    ],
+    ["play() refused", false, { behaviour: { native: "refused", hlsjs: "refused", mp3: "plays" } }],
+  ])("%s: MP3 fallback used = %s", async (_name, usesMp3, shape) => {
+    const { world, state } = setup((w) => Object.assign(w, shape));
+    state().toggle();
+    await advance(26000);
+    expect(world.elements[0].playCalls.includes("mp3")).toBe(usesMp3);
+    if (usesMp3) {
+      expect(state().status).toBe("live");
+    } else {
+      expect(world.warnings).toContain(WARN_PLAYBACK_FAILED);
+      expect(state().error).toBe(LIVE_STREAM_ERROR);
+    }
+  });
+
+  it("fails without trying MP3 when neither native HLS nor hls.js is available", async () => {
+    const { world, state } = setup((w) => (w.nativeHls = false));
+    FakeHls.supported = false;
+    state().toggle();
+    await advance(10);
+    expect(state()).toMatchObject({ status: "reconnecting", error: LIVE_STREAM_ERROR });
+    expect(world.element.playCalls).toEqual([]);
+  });
+
+  // A play() that never settles (hls.js on a missing playlist in Chromium) must not leave
+  // the engine connecting for ever.
+  it.each<[string, Record<"native" | "hlsjs" | "mp3", SourceBehaviour>, string]>([
+    [
+      "MP3 rescues the attempt",
+      { native: "never-settles", hlsjs: "never-settles", mp3: "plays" },
+      "live",
+    ],
+    [
+      "the ladder takes over",
+      { native: "never-settles", hlsjs: "never-settles", mp3: "never-settles" },
+      "reconnecting",
+    ],
+  ])("never-settling play(): %s", async (_name, behaviour, finalStatus) => {
+    const { world, state } = setup((w) => (w.behaviour = behaviour));
+    state().toggle();
+    await advance(36500);
+    expect(state().status).toBe(finalStatus);
+    expect(world.element.playCalls).toEqual(["native", "hlsjs", "mp3"]);
+    if (finalStatus === "reconnecting") {
+      expect(state().error).toBe(LIVE_STREAM_ERROR);
+      expect(state().isLoading).toBe(false);
+      await advance(1600);
+      expect(world.elements).toHaveLength(2);
+    }
+  });
+
+  it("plays on without analyser when the audio context never resumes", async () => {
+    const { world, state } = setup((w) => {
+      w.contextStartsSuspended = true;
+      w.resumeNeverSettles = true;
+    });
+    state().toggle();
+    await advance(12000);
+    expect(world.warnings).toEqual([WARN_ANALYSIS_UNAVAILABLE]);
+    expect(world.contexts[0].closed).toBe(true);
+    await advance(1000);
+    expect(state()).toMatchObject({ status: "live", analyser: null });
+    // One retry after success, itself bounded.
+    expect(world.contexts).toHaveLength(2);
+  });
+
+  it("plays without analyser and without retry where there is no audio context", async () => {
+    const { world, state } = setup((w) => (w.hasAudioContext = false));
+    state().toggle();
+    await advance(1000);
+    expect(state()).toMatchObject({ status: "live", analyser: null });
+    expect(world.warnings).toEqual([]);
+  });
+});
+
+describe("reconnect ladder", () => {
+  const alwaysRefused = (w: FakeWorld) => {
+    w.behaviour = { native: "refused", hlsjs: "refused", mp3: "refused" };
+  };
+
+  it("waits 1600, 3200, 6200, then 10000 ms between failed attempts", async () => {
+    const { world, state } = setup(alwaysRefused);
+    state().toggle();
+    await advance(40000);
+    expect(gaps(world.elements.map((e) => e.createdAt))).toEqual([1600, 3200, 6200, 10000, 10000]);
+    expect(state().status).toBe("reconnecting");
+  });
+
+  it("shows reconnecting for a start from the timer and connecting again for MP3", async () => {
+    const { world, state } = setup(alwaysRefused);
+    state().toggle();
+    await advance(10);
+    world.behaviour = { native: "stuck", hlsjs: "stuck", mp3: "plays" };
+    await advance(1600);
+    expect(state()).toMatchObject({ status: "reconnecting", error: null, isLoading: true });
+    await advance(24200);
+    expect(state().status).toBe("connecting");
+  });
+
+  it("starts again at 1600 ms after a playing event", async () => {
+    const { world, state } = setup(alwaysRefused);
+    state().toggle();
+    await advance(4900); // two failures: the next wait would be 6200
+    world.behaviour = { native: "plays", hlsjs: "plays", mp3: "plays" };
+    await advance(6200 + 1000);
+    expect(state().status).toBe("live");
+    const before = world.elements.length;
+    world.element.fire("ended");
+    expect(state()).toMatchObject({ status: "reconnecting", isPlaying: false });
+    await advance(1599);
+    expect(world.elements).toHaveLength(before);
+    await advance(1);
+    expect(world.elements).toHaveLength(before + 1);
+  });
+
+  it("starts again at 1600 ms after stop", async () => {
+    const { world, state } = setup(alwaysRefused);
+    state().toggle();
+    await advance(4900);
+    state().stop();
+    expect(state()).toMatchObject({ status: "idle", error: LIVE_STREAM_ERROR });
+    state().toggle();
+    expect(state()).toMatchObject({ status: "connecting", error: null });
+    await advance(10);
+    const failedAt = world.element.createdAt;
+    await advance(1600);
+    expect(world.element.createdAt - failedAt).toBe(1600);
+  });
+
+  it("never lets repeated triggers postpone a pending reconnect", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    const playing = world.element;
+    playing.fire("ended");
+    // The old attempt keeps reporting trouble while the reconnect is pending.
+    for (let i = 0; i < 5; i += 1) {
+      await advance(300);
+      playing.fire("ended");
+      playing.fire("error");
+    }
+    await advance(100);
+    expect(world.elements).toHaveLength(2);
+    expect(world.element.createdAt - 1000).toBe(1600);
+  });
+
+  it("reconnects when the watchdog sees no progress for 24 s", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    // Time freezes below HAVE_FUTURE_DATA without any waiting event.
+    world.element.freeze();
+    await advance(20000);
+    expect(state().status).toBe("live");
+    await advance(8000);
+    expect(state().status).toBe("reconnecting");
+  });
+
+  it("reconnects through the stall timer after a cut mid-play and recovers", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    world.element.cut();
+    expect(state()).toMatchObject({ status: "buffering", isPlaying: true });
+    await advance(17999);
+    expect(state().status).toBe("buffering");
+    await advance(1);
+    expect(state()).toMatchObject({ status: "reconnecting", isPlaying: false });
+    await advance(1600 + 1000);
+    expect(state().status).toBe("live");
+    expect(world.attached.size).toBe(1);
+  });
+});
+
+describe("loader errors and the recovery budget", () => {
+  async function playingOverHlsJs() {
+    const setupResult = setup((w) => (w.nativeHls = false));
+    setupResult.state().toggle();
+    await advance(1000);
+    expect(setupResult.state().status).toBe("live");
+    return setupResult;
+  }
+  const stall = { details: "bufferStalledError", fatal: false };
+
+  it("tolerates five stalls and reconnects on the sixth", async () => {
+    const { world, state } = await playingOverHlsJs();
+    for (let i = 0; i < 5; i += 1) world.hls.emit(FakeHls.Events.ERROR, stall);
+    expect(state().status).toBe("live");
+    world.hls.emit(FakeHls.Events.ERROR, { details: "bufferNudgeOnStall", fatal: false });
+    expect(state().status).toBe("reconnecting");
+  });
+
+  it("opens a new window for a stall more than 45000 ms after the window began", async () => {
+    const { world, state } = await playingOverHlsJs();
+    for (let i = 0; i < 5; i += 1) world.hls.emit(FakeHls.Events.ERROR, stall);
+    await advance(45001);
+    world.hls.emit(FakeHls.Events.ERROR, stall);
+    expect(state().status).toBe("live");
+  });
+
+  it("ignores other non-fatal errors", async () => {
+    const { world, state } = await playingOverHlsJs();
+    for (let i = 0; i < 8; i += 1) {
+      world.hls.emit(FakeHls.Events.ERROR, { details: "fragLoadError", fatal: false });
+    }
+    expect(state().status).toBe("live");
+  });
+
+  it("restarts loading or recovers within budget, reconnects beyond it", async () => {
+    const { world, state } = await playingOverHlsJs();
+    const hls = world.hls;
+    hls.emit(FakeHls.Events.ERROR, { type: "networkError", fatal: true });
+    hls.emit(FakeHls.Events.ERROR, { type: "mediaError", fatal: true });
+    expect([hls.startLoadCalls, hls.recoverCalls, state().status]).toEqual([1, 1, "live"]);
+    for (let i = 0; i < 3; i += 1)
+      hls.emit(FakeHls.Events.ERROR, { type: "networkError", fatal: true });
+    expect([hls.startLoadCalls, state().status]).toEqual([4, "live"]);
+    hls.emit(FakeHls.Events.ERROR, { type: "networkError", fatal: true });
+    expect([hls.startLoadCalls, state().status]).toEqual([4, "reconnecting"]);
+  });
+
+  it("reconnects on a fatal error of another type at once", async () => {
+    const { world, state } = await playingOverHlsJs();
+    world.hls.emit(FakeHls.Events.ERROR, { type: "otherError", fatal: true });
+    expect(state().status).toBe("reconnecting");
+  });
+});
+
+describe("stop, teardown and superseded attempts", () => {
+  it("toggle while connecting stops and leaves nothing behind", async () => {
+    const { world, state } = setup((w) => (w.nativeHls = false));
+    state().toggle();
+    await advance(0);
+    state().toggle();
+    expect(state()).toMatchObject({ status: "idle", shouldPlay: false, isLoading: false });
+    await advance(30000);
+    expect(state().status).toBe("idle");
+    expect(world.attached.size).toBe(0);
+    expect(FakeHls.instances.every((hls) => hls.destroyed)).toBe(true);
+    expect(world.contexts.every((context) => context.closed)).toBe(true);
+    expect(vi.getTimerCount()).toBe(1); // only the now-playing refresh
+  });
+
+  it("a superseded attempt touches nothing when its play() finally answers", async () => {
+    const { world, state } = setup((w) => (w.behaviour.native = "deferred"));
+    state().toggle();
+    await advance(100);
+    const abandoned = world.element;
+    state().stop();
+    world.behaviour.native = "plays";
+    state().toggle();
+    await advance(1000);
+    expect(state().status).toBe("live");
+
+    abandoned.resolvePlay();
+    await advance(30000);
+    expect(state()).toMatchObject({ status: "live", error: null });
+    expect(abandoned.playCalls).toEqual(["native"]);
+    expect(world.elements).toHaveLength(2);
+    expect(world.warnings).toEqual([]);
+  });
+
+  it("a graph whose resume answers after stop closes its context and publishes nothing", async () => {
+    const { world, state } = setup((w) => {
+      w.contextStartsSuspended = true;
+      w.resumeNeverSettles = true;
+    });
+    state().toggle();
+    await advance(100);
+    state().stop();
+    world.contexts[0].finishResume();
+    await advance(100);
+    expect(world.contexts[0].closed).toBe(true);
+    expect(state()).toMatchObject({ analyser: null, status: "idle" });
+    expect(world.contexts[0].source).toBeNull();
+  });
+
+  it("stop releases the element, the loader and the audio graph", async () => {
+    const { world, state } = setup((w) => (w.nativeHls = false));
+    state().toggle();
+    await advance(1000);
+    const [element, hls, context] = [world.element, world.hls, world.contexts[0]];
+    state().stop();
+    expect(element).toMatchObject({ removed: true, paused: true, src: "" });
+    expect(hls.destroyed).toBe(true);
+    expect(context.closed).toBe(true);
+    expect(context.source?.disconnected).toBe(true);
+    expect(state()).toMatchObject({ analyser: null, isPlaying: false, status: "idle" });
+  });
+
+  it("twenty play/stop cycles leave no element behind", async () => {
+    const { world, state } = setup();
+    for (let i = 0; i < 20; i += 1) {
+      state().toggle();
+      await advance(i % 2 === 0 ? 50 : 1000);
+      state().toggle();
+    }
+    expect(world.attached.size).toBe(0);
+    expect(world.contexts.filter((context) => !context.closed)).toHaveLength(0);
+  });
+
+  it("dispose cancels every timer", async () => {
+    const { state, engine: created } = setup();
+    state().toggle();
+    await advance(1000);
+    created.dispose();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe("errors and volume", () => {
+  it("a media error on the MP3 path shows the error line and reconnects", async () => {
+    const { world, state } = setup((w) => {
+      w.behaviour = { native: "stuck", hlsjs: "stuck", mp3: "plays" };
+    });
+    state().toggle();
+    await advance(26000);
+    world.element.error = { code: 2 };
+    world.element.fire("error");
+    expect(state()).toMatchObject({ status: "reconnecting", error: LIVE_STREAM_ERROR });
+  });
+
+  it("ignores an unsupported-source error event on the HLS paths", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    world.element.error = { code: 4 };
+    world.element.fire("error");
+    expect(state()).toMatchObject({ status: "live", error: null });
+  });
+
+  it("carries the volume to the element at once and into later attempts", async () => {
+    const { world, state } = setup();
+    expect(state().volume).toBe(0.72);
+    state().toggle();
+    await advance(1000);
+    expect(world.element.volume).toBe(0.72);
+    state().setVolume(0.3);
+    expect(world.element.volume).toBe(0.3);
+    state().setVolume((current) => current - 0.1);
+    expect(state().volume).toBeCloseTo(0.2);
+    world.element.fire("ended");
+    await advance(1600);
+    expect(world.elements).toHaveLength(2);
+    expect(world.element.volume).toBeCloseTo(0.2);
+  });
+});
+
+describe("now-playing refresh", () => {
+  const reply = (id: string): NowPlayingState => ({
+    track: { id, artist: "A", title: `T ${id}` },
+    nextTrack: { id: `${id}-next`, artist: "B", title: "N" },
+  });
+
+  it("keeps the fallback tracks when the first refresh fails, then the last good ones", async () => {
+    const { world, state } = setup();
+    await advance(0);
+    expect(world.fetchCalls).toBe(1);
+    expect(state().track).toEqual(fallbackTrack());
+    expect(state().nextTrack).toEqual(fallbackNextTrack());
+
+    world.nowPlaying = async () => reply("one");
+    await advance(25000);
+    expect(state().track.id).toBe("one");
+    world.nowPlaying = async () => Promise.reject("Now playing request failed: 503");
+    await advance(25000);
+    expect(world.fetchCalls).toBe(3);
+    expect(state().track.id).toBe("one");
+  });
+
+  it("refreshes once more after each successful start", async () => {
+    const { world, state } = setup();
+    await advance(0);
+    state().toggle();
+    await advance(1000);
+    expect(world.fetchCalls).toBe(2);
+  });
+
+  it("never lets an older answer replace a newer one", async () => {
+    const answers: Array<(state: NowPlayingState) => void> = [];
+    const { world, state } = setup((w) => {
+      w.nowPlaying = () => new Promise((resolve) => answers.push(resolve));
+    });
+    void state().refreshMetadata();
+    answers[1](reply("new"));
+    answers[0](reply("old"));
+    await advance(0);
+    expect(state().track.id).toBe("new");
+    expect(world.fetchCalls).toBe(2);
+  });
+});

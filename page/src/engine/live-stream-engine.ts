@@ -1,0 +1,659 @@
+// The live stream engine: one hidden audio element at a time, fed by the web view's own HLS
+// playback, by hls.js, or by the MP3 stream; success only once media time really advances;
+// a watchdog, a stall timer and a reconnect ladder keep the stream alive for as long as the
+// listener wants it. Plain module, no React: the hook in use-live-stream.ts adapts it.
+import { HLS_STREAM_URL, MP3_STREAM_URL } from "../config/page-config";
+import {
+  fallbackNextTrack,
+  fallbackTrack,
+  type NowPlayingState,
+  type Track,
+} from "../now-playing/track";
+import { AttemptScope, Superseded, callAsync } from "./attempt-scope";
+import type {
+  AudioContextLike,
+  EngineDeps,
+  HlsConstructorLike,
+  HlsErrorData,
+  HlsLike,
+  MediaElementLike,
+  SourceNodeLike,
+  TimerHandle,
+} from "./engine-deps";
+import {
+  ANALYSER_SETTINGS,
+  AUDIO_CONTEXT_NOT_RUNNING,
+  HAVE_FUTURE_DATA,
+  HLS_CONFIG,
+  HLS_MIME_TYPES,
+  HLS_UNSUPPORTED,
+  MEDIA_ELEMENT_ERROR,
+  MEDIA_ERR_SRC_NOT_SUPPORTED,
+  METADATA_PERIOD_MS,
+  NO_PROGRESS,
+  PROGRESS_LIMIT_MS,
+  RECONNECT_LADDER_MS,
+  SILENCE_LIMIT_MS,
+  STALL_DELAY_MS,
+  WARN_ANALYSIS_RETRY_FAILED,
+  WARN_ANALYSIS_UNAVAILABLE,
+  WARN_HLS_TO_MP3,
+  WARN_NATIVE_TO_HLSJS,
+  WARN_PLAYBACK_FAILED,
+  WATCHDOG_PERIOD_MS,
+  WATCHDOG_STEP_S,
+} from "./live-stream-constants";
+import { DEFAULT_VOLUME, LIVE_STREAM_ERROR, type LiveStreamState } from "./live-stream-types";
+import { proveProgress } from "./progress-proof";
+import { RecoveryBudget } from "./recovery-budget";
+
+/** How an attempt feeds its element. */
+export type StreamPath = "native" | "hls" | "direct";
+
+interface Attempt {
+  readonly generation: number;
+  readonly element: MediaElementLike;
+  readonly scope: AttemptScope;
+  readonly detachHandlers: AbortController;
+  path: StreamPath;
+  graphBuilt: boolean;
+}
+
+type Operations = "refreshMetadata" | "setVolume" | "stop" | "toggle";
+type PublishedValues = Omit<LiveStreamState, Operations>;
+
+const STALL_EVENTS = ["stalled", "emptied", "abort"] as const;
+const PROGRESS_EVENTS = ["progress", "timeupdate"] as const;
+const LOADER_STALL_DETAILS = new Set(["bufferStalledError", "bufferNudgeOnStall"]);
+
+function isTrack(value: unknown): value is Track {
+  if (typeof value !== "object" || value === null) return false;
+  const track = value as Record<string, unknown>;
+  return (
+    typeof track.id === "string" &&
+    typeof track.artist === "string" &&
+    typeof track.title === "string"
+  );
+}
+
+function sameTrack(a: Track, b: Track): boolean {
+  return (
+    a.id === b.id &&
+    a.artist === b.artist &&
+    a.title === b.title &&
+    a.artUrl === b.artUrl &&
+    a.duration === b.duration &&
+    a.elapsed === b.elapsed
+  );
+}
+
+function closeQuietly(context: AudioContextLike): Promise<void> {
+  return callAsync(() => context.close()).catch(() => undefined);
+}
+
+export class LiveStreamEngine {
+  private values: PublishedValues = {
+    analyser: null,
+    error: null,
+    isLoading: false,
+    isPlaying: false,
+    nextTrack: fallbackNextTrack(),
+    shouldPlay: false,
+    status: "idle",
+    track: fallbackTrack(),
+    volume: DEFAULT_VOLUME,
+  };
+  private state: LiveStreamState;
+  private readonly listeners = new Set<() => void>();
+
+  private shouldPlay = false;
+  private reconnectIndex = 0;
+  private generation = 0;
+  private attempt: Attempt | null = null;
+  private audioContext: AudioContextLike | null = null;
+  private sourceNode: SourceNodeLike | null = null;
+  private hls: HlsLike | null = null;
+  private hlsConstructor: HlsConstructorLike | null = null;
+  private reconnectTimer: TimerHandle | null = null;
+  private stallTimer: TimerHandle | null = null;
+  private watchdogTimer: TimerHandle | null = null;
+  private progressMark = { checkedAt: 0, currentTime: 0 };
+  private readonly budget = new RecoveryBudget();
+
+  private metadataTimer: TimerHandle | null = null;
+  private metadataRequests = 0;
+  private metadataApplied = 0;
+  private disposed = false;
+
+  constructor(private readonly deps: EngineDeps) {
+    this.state = this.buildState();
+  }
+
+  /** The object the shell renders from; a new one after every change. */
+  getState(): LiveStreamState {
+    return this.state;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  /** Fetches now-playing data at once and then on its period, for the engine's whole life. */
+  startMetadataRefresh(): void {
+    if (this.disposed || this.metadataTimer !== null) return;
+    void this.refreshMetadata();
+    this.metadataTimer = this.deps.clock.setInterval(
+      () => void this.refreshMetadata(),
+      METADATA_PERIOD_MS,
+    );
+  }
+
+  /** Ends the engine: no timer, element, loader or audio context survives. */
+  dispose(): void {
+    if (this.disposed) return;
+    this.disposed = true;
+    if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
+    this.metadataTimer = null;
+    this.shouldPlay = false;
+    this.teardown();
+    this.listeners.clear();
+  }
+
+  readonly toggle = (): void => {
+    if (this.shouldPlay || this.values.isPlaying) this.stop();
+    else void this.start();
+  };
+
+  readonly stop = (): void => {
+    this.shouldPlay = false;
+    this.reconnectIndex = 0;
+    this.teardown();
+    this.publish({ shouldPlay: false, isLoading: false, isPlaying: false, status: "idle" });
+  };
+
+  readonly setVolume = (value: number | ((current: number) => number)): void => {
+    const next = typeof value === "function" ? value(this.values.volume) : value;
+    if (this.attempt) this.attempt.element.volume = next;
+    this.publish({ volume: next });
+  };
+
+  readonly refreshMetadata = async (): Promise<void> => {
+    const request = ++this.metadataRequests;
+    let reply: NowPlayingState;
+    try {
+      reply = await this.deps.fetchNowPlaying();
+    } catch {
+      return; // the last good tracks stay
+    }
+    // Polls overlap when the station is slow; an older answer never replaces a newer one.
+    if (this.disposed || request < this.metadataApplied) return;
+    this.metadataApplied = request;
+    const track = isTrack(reply?.track) ? reply.track : fallbackTrack();
+    const nextTrack = isTrack(reply?.nextTrack) ? reply.nextTrack : fallbackNextTrack();
+    this.publish({
+      track: sameTrack(this.values.track, track) ? this.values.track : track,
+      nextTrack: sameTrack(this.values.nextTrack, nextTrack) ? this.values.nextTrack : nextTrack,
+    });
+  };
+
+  // ---- start sequence ----
+
+  private async start(): Promise<void> {
+    if (this.disposed) return;
+    this.shouldPlay = true;
+    this.cancelReconnectTimer();
+    this.publish({
+      shouldPlay: true,
+      error: null,
+      isLoading: true,
+      status: this.reconnectIndex > 0 ? "reconnecting" : "connecting",
+    });
+    let attempt: Attempt | null = null;
+    try {
+      this.teardown();
+      attempt = this.createAttempt();
+      await this.runAttempt(attempt);
+    } catch (failure) {
+      if (!this.isStillCurrent(attempt)) return;
+      this.deps.logger.warn(WARN_PLAYBACK_FAILED, failure);
+      this.publish({ error: LIVE_STREAM_ERROR });
+      this.scheduleReconnect();
+    } finally {
+      if (this.isStillCurrent(attempt)) this.publish({ isLoading: false });
+    }
+  }
+
+  private createAttempt(): Attempt {
+    const element = this.deps.document.createAudioElement();
+    this.generation += 1;
+    const attempt: Attempt = {
+      generation: this.generation,
+      element,
+      scope: new AttemptScope(this.deps.clock),
+      detachHandlers: new AbortController(),
+      path: "hls",
+      graphBuilt: false,
+    };
+    this.attempt = attempt;
+    element.crossOrigin = "anonymous";
+    element.preload = "auto";
+    element.style.position = "fixed";
+    element.style.width = "1px";
+    element.style.height = "1px";
+    element.style.opacity = "0";
+    element.style.pointerEvents = "none";
+    element.volume = this.values.volume;
+    this.deps.document.appendToBody(element);
+
+    this.progressMark = { checkedAt: this.deps.clock.now(), currentTime: element.currentTime };
+    this.budget.reset();
+    this.startWatchdog(attempt);
+    this.installMediaHandlers(attempt);
+    return attempt;
+  }
+
+  private async runAttempt(attempt: Attempt): Promise<void> {
+    try {
+      await this.buildGraph(attempt);
+    } catch (failure) {
+      this.ensureCurrent(attempt);
+      this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
+      this.publish({ analyser: null });
+    }
+
+    const attached = await this.attachSource(attempt, true);
+    attempt.path = attached === "hlsjs" ? "hls" : "native";
+
+    let failure: unknown = null;
+    try {
+      await this.playAndProve(attempt);
+    } catch (caught) {
+      this.ensureCurrent(attempt);
+      failure = caught;
+    }
+
+    if (failure !== null && attempt.path === "native" && (await this.loaderSupported(attempt))) {
+      attempt.path = "hls";
+      this.deps.logger.warn(WARN_NATIVE_TO_HLSJS, failure);
+      this.dropSource(attempt.element);
+      try {
+        await this.attachSource(attempt, false);
+        await this.playAndProve(attempt);
+        failure = null;
+      } catch (caught) {
+        this.ensureCurrent(attempt);
+        failure = caught;
+      }
+    }
+
+    if (failure !== null) {
+      if (!this.qualifiesForMp3(attempt.element, failure)) throw failure;
+      attempt.path = "direct";
+      this.deps.logger.warn(WARN_HLS_TO_MP3, failure);
+      await this.playMp3(attempt);
+    }
+
+    if (!attempt.graphBuilt) {
+      this.buildGraph(attempt).catch((retryFailure) => {
+        if (this.isCurrent(attempt))
+          this.deps.logger.warn(WARN_ANALYSIS_RETRY_FAILED, retryFailure);
+      });
+    }
+    void this.refreshMetadata();
+  }
+
+  private qualifiesForMp3(element: MediaElementLike, failure: unknown): boolean {
+    if (element.error?.code === MEDIA_ERR_SRC_NOT_SUPPORTED) return true;
+    const message = failure instanceof Error ? failure.message : null;
+    return message === NO_PROGRESS || message === MEDIA_ELEMENT_ERROR;
+  }
+
+  private async playAndProve(attempt: Attempt): Promise<void> {
+    const { element, scope } = attempt;
+    await scope.within(
+      callAsync(() => element.play()),
+      PROGRESS_LIMIT_MS,
+    );
+    this.ensureCurrent(attempt);
+    const context = this.audioContext;
+    if (context && context.state === "suspended") {
+      await scope.within(
+        callAsync(() => context.resume()),
+        PROGRESS_LIMIT_MS,
+      );
+      this.ensureCurrent(attempt);
+    }
+    await proveProgress(element, this.deps.clock, scope);
+    this.ensureCurrent(attempt);
+  }
+
+  private async playMp3(attempt: Attempt): Promise<void> {
+    const { element, scope } = attempt;
+    this.destroyLoader();
+    this.dropSource(element);
+    element.src = MP3_STREAM_URL;
+    this.publish({ error: null, status: "connecting" });
+    await scope.within(
+      callAsync(() => element.play()),
+      PROGRESS_LIMIT_MS,
+    );
+    this.ensureCurrent(attempt);
+    await proveProgress(element, this.deps.clock, scope);
+    this.ensureCurrent(attempt);
+  }
+
+  /** Points the element at the HLS stream: natively when allowed and possible, else hls.js. */
+  private async attachSource(attempt: Attempt, preferNative: boolean): Promise<"native" | "hlsjs"> {
+    this.destroyLoader();
+    const { element } = attempt;
+    if (preferNative && HLS_MIME_TYPES.some((type) => element.canPlayType(type) !== "")) {
+      element.src = HLS_STREAM_URL;
+      element.load();
+      return "native";
+    }
+    const Hls = await this.loadHls(attempt);
+    if (!Hls || !Hls.isSupported()) throw new Error(HLS_UNSUPPORTED);
+
+    const hls = new Hls({ ...HLS_CONFIG });
+    this.hls = hls;
+    hls.on(Hls.Events.MEDIA_ATTACHED, () => {
+      if (this.hls === hls && this.isCurrent(attempt)) hls.loadSource(HLS_STREAM_URL);
+    });
+    hls.on(Hls.Events.ERROR, (_event, data) => this.onLoaderError(attempt, hls, data));
+    hls.attachMedia(element);
+    return "hlsjs";
+  }
+
+  private async loaderSupported(attempt: Attempt): Promise<boolean> {
+    const Hls = await this.loadHls(attempt);
+    return Hls !== null && Hls.isSupported();
+  }
+
+  /** The hls.js module, fetched on first need; null when it cannot be loaded. */
+  private async loadHls(attempt: Attempt): Promise<HlsConstructorLike | null> {
+    if (this.hlsConstructor === null) {
+      try {
+        this.hlsConstructor = await attempt.scope.within(
+          callAsync(() => this.deps.loadHls()),
+          PROGRESS_LIMIT_MS,
+        );
+      } catch (failure) {
+        if (failure instanceof Superseded) throw failure;
+        this.hlsConstructor = null;
+      }
+    }
+    this.ensureCurrent(attempt);
+    return this.hlsConstructor;
+  }
+
+  // ---- audio analysis ----
+
+  private async buildGraph(attempt: Attempt): Promise<void> {
+    const createContext = this.deps.createAudioContext;
+    if (!createContext) {
+      // No Web Audio at all: play without analyser and never retry.
+      attempt.graphBuilt = true;
+      return;
+    }
+    let context: AudioContextLike;
+    try {
+      context = createContext({ latencyHint: "playback" });
+    } catch {
+      context = createContext();
+    }
+    try {
+      if (context.state === "suspended") {
+        await attempt.scope.within(
+          callAsync(() => context.resume()),
+          PROGRESS_LIMIT_MS,
+        );
+      }
+      this.ensureCurrent(attempt);
+      if (context.state !== "running") {
+        await attempt.scope.within(closeQuietly(context), PROGRESS_LIMIT_MS).catch(() => {});
+        throw new Error(AUDIO_CONTEXT_NOT_RUNNING);
+      }
+      const source = context.createMediaElementSource(attempt.element);
+      const analyser = context.createAnalyser();
+      Object.assign(analyser, ANALYSER_SETTINGS);
+      source.connect(analyser);
+      analyser.connect(context.destination);
+      this.audioContext = context;
+      this.sourceNode = source;
+      attempt.graphBuilt = true;
+      this.publish({ analyser: analyser as unknown as AnalyserNode });
+    } catch (failure) {
+      if (this.audioContext !== context) void closeQuietly(context);
+      throw failure;
+    }
+  }
+
+  // ---- media events, loader errors, watchdog ----
+
+  private installMediaHandlers(attempt: Attempt): void {
+    const { element } = attempt;
+    const on = (type: string, handler: () => void) =>
+      element.addEventListener(
+        type,
+        () => {
+          if (this.isCurrent(attempt)) handler();
+        },
+        { signal: attempt.detachHandlers.signal },
+      );
+
+    on("playing", () => {
+      this.markProgress(attempt);
+      this.clearStallTimer();
+      this.reconnectIndex = 0;
+      this.budget.reset();
+      this.publish({ isLoading: false, isPlaying: true, status: "live" });
+    });
+    on("waiting", () => {
+      this.publish({ status: "buffering" });
+      this.armStallTimer(attempt);
+    });
+    for (const type of STALL_EVENTS) on(type, () => this.armStallTimer(attempt));
+    for (const type of PROGRESS_EVENTS) on(type, () => this.markProgress(attempt));
+    on("canplay", () => {
+      this.markProgress(attempt);
+      this.clearStallTimer();
+    });
+    on("ended", () => this.scheduleReconnect());
+    on("error", () => {
+      // On the HLS paths an unsupported source is the start sequence's call: it falls back.
+      const onHlsPath = attempt.path === "hls" || attempt.path === "native";
+      if (onHlsPath && element.error?.code === MEDIA_ERR_SRC_NOT_SUPPORTED) return;
+      this.publish({ error: LIVE_STREAM_ERROR });
+      this.scheduleReconnect();
+    });
+  }
+
+  private onLoaderError(attempt: Attempt, hls: HlsLike, data: HlsErrorData): void {
+    if (!this.shouldPlay || this.hls !== hls || !this.isCurrent(attempt)) return;
+    const now = this.deps.clock.now();
+    if (!data.fatal) {
+      if (LOADER_STALL_DETAILS.has(data.details ?? "") && !this.budget.take(now)) {
+        this.scheduleReconnect();
+      }
+      return;
+    }
+    if (!this.budget.take(now)) {
+      this.scheduleReconnect();
+    } else if (data.type === "networkError") {
+      hls.startLoad();
+    } else if (data.type === "mediaError") {
+      hls.recoverMediaError();
+    } else {
+      this.scheduleReconnect();
+    }
+  }
+
+  private markProgress(attempt: Attempt): void {
+    if (!this.isCurrent(attempt)) return;
+    this.progressMark = {
+      checkedAt: this.deps.clock.now(),
+      currentTime: attempt.element.currentTime,
+    };
+    this.clearStallTimer();
+  }
+
+  private armStallTimer(attempt: Attempt): void {
+    if (!this.isCurrent(attempt) || this.stallTimer !== null) return;
+    this.stallTimer = this.deps.clock.setTimeout(() => {
+      this.stallTimer = null;
+      const { element } = attempt;
+      if (this.isCurrent(attempt) && !element.paused && element.readyState < HAVE_FUTURE_DATA) {
+        this.scheduleReconnect();
+      }
+    }, STALL_DELAY_MS);
+  }
+
+  private startWatchdog(attempt: Attempt): void {
+    this.clearWatchdog();
+    const handle = this.deps.clock.setInterval(() => {
+      if (!this.isCurrent(attempt)) {
+        this.deps.clock.clearInterval(handle);
+        if (this.watchdogTimer === handle) this.watchdogTimer = null;
+        return;
+      }
+      const { element } = attempt;
+      if (element.paused) return;
+      if (element.currentTime - this.progressMark.currentTime > WATCHDOG_STEP_S) {
+        this.markProgress(attempt);
+        return;
+      }
+      const silentFor = this.deps.clock.now() - this.progressMark.checkedAt;
+      if (silentFor >= SILENCE_LIMIT_MS && element.readyState < HAVE_FUTURE_DATA) {
+        this.scheduleReconnect();
+      }
+    }, WATCHDOG_PERIOD_MS);
+    this.watchdogTimer = handle;
+  }
+
+  // ---- reconnect, teardown ----
+
+  private scheduleReconnect(): void {
+    if (!this.shouldPlay) return;
+    // While a reconnect is pending, further triggers (watchdog, stall timer, media events,
+    // loader errors of the attempt it will replace) are ignored. Rescheduling on each one
+    // would let a watchdog that fires every 7000 ms push a 10000 ms reconnect back for
+    // ever, and would skip rungs of the ladder for a single failure.
+    if (this.reconnectTimer !== null) return;
+    this.clearStallTimer();
+    this.publish({ status: "reconnecting", isPlaying: false });
+    const rung = Math.min(this.reconnectIndex, RECONNECT_LADDER_MS.length - 1);
+    this.reconnectIndex += 1;
+    this.reconnectTimer = this.deps.clock.setTimeout(() => {
+      this.reconnectTimer = null;
+      void this.start();
+    }, RECONNECT_LADDER_MS[rung]);
+  }
+
+  /** Releases everything the current attempt holds; the callers decide on the state words. */
+  private teardown(): void {
+    this.generation += 1;
+    const attempt = this.attempt;
+    this.attempt = null;
+    attempt?.scope.cancel();
+    this.cancelReconnectTimer();
+    this.clearStallTimer();
+    this.clearWatchdog();
+
+    this.destroyLoader();
+    this.publish({ analyser: null });
+    this.sourceNode?.disconnect();
+    this.sourceNode = null;
+    if (this.audioContext) void closeQuietly(this.audioContext);
+    this.audioContext = null;
+
+    if (attempt) {
+      attempt.detachHandlers.abort();
+      this.dropSource(attempt.element);
+      attempt.element.remove();
+    }
+  }
+
+  /** Pause, forget the source, and make the element let go of the stream. */
+  private dropSource(element: MediaElementLike): void {
+    element.pause();
+    element.removeAttribute("src");
+    element.load();
+  }
+
+  private destroyLoader(): void {
+    const hls = this.hls;
+    this.hls = null;
+    hls?.destroy();
+  }
+
+  private cancelReconnectTimer(): void {
+    if (this.reconnectTimer !== null) this.deps.clock.clearTimeout(this.reconnectTimer);
+    this.reconnectTimer = null;
+  }
+
+  private clearStallTimer(): void {
+    if (this.stallTimer !== null) this.deps.clock.clearTimeout(this.stallTimer);
+    this.stallTimer = null;
+  }
+
+  private clearWatchdog(): void {
+    if (this.watchdogTimer !== null) this.deps.clock.clearInterval(this.watchdogTimer);
+    this.watchdogTimer = null;
+  }
+
+  // ---- currency and publishing ----
+
+  private isCurrent(attempt: Attempt): boolean {
+    return (
+      this.shouldPlay &&
+      this.attempt === attempt &&
+      this.attempt.element === attempt.element &&
+      this.generation === attempt.generation
+    );
+  }
+
+  /** Before the element exists, the only test is whether the listener still wants sound. */
+  private isStillCurrent(attempt: Attempt | null): boolean {
+    return attempt ? this.isCurrent(attempt) : this.shouldPlay && !this.disposed;
+  }
+
+  private ensureCurrent(attempt: Attempt): void {
+    if (!this.isCurrent(attempt)) throw new Superseded();
+  }
+
+  private publish(changes: Partial<PublishedValues>): void {
+    const current = this.values as unknown as Record<string, unknown>;
+    const changed = Object.entries(changes).some(([key, value]) => !Object.is(current[key], value));
+    if (!changed) return;
+    this.values = { ...this.values, ...changes };
+    this.state = this.buildState();
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  private buildState(): LiveStreamState {
+    const { analyser, error, isLoading, isPlaying, nextTrack, shouldPlay, status, track, volume } =
+      this.values;
+    return {
+      analyser,
+      error,
+      isLoading,
+      isPlaying,
+      nextTrack,
+      refreshMetadata: this.refreshMetadata,
+      setVolume: this.setVolume,
+      shouldPlay,
+      status,
+      stop: this.stop,
+      toggle: this.toggle,
+      track,
+      volume,
+    };
+  }
+}
+
+export function createLiveStreamEngine(deps: EngineDeps): LiveStreamEngine {
+  const engine = new LiveStreamEngine(deps);
+  engine.startMetadataRefresh();
+  return engine;
+}
