@@ -20,12 +20,22 @@
 
 namespace vlm::fakes {
 
-// Failure plan shared by the fakes: step name -> error text.
+// Thrown by a step planned with FailurePlan::throw_at: an abnormal end, not an error value.
+struct FakeCrash : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Failure plan shared by the fakes: step name -> error text, or a crash.
 class FailurePlan {
  public:
   void fail(std::string step, std::string message) { failures_[std::move(step)] = message; }
-  void clear() { failures_.clear(); }
+  void throw_at(std::string step) { crashes_.insert(std::move(step)); }
+  void clear() {
+    failures_.clear();
+    crashes_.clear();
+  }
   std::optional<std::string> failure_for(const std::string& step) const {
+    if (crashes_.count(step) != 0) throw FakeCrash("crash planned at " + step);
     auto found = failures_.find(step);
     if (found == failures_.end()) return std::nullopt;
     return found->second;
@@ -33,6 +43,7 @@ class FailurePlan {
 
  private:
   std::map<std::string, std::string> failures_;
+  std::set<std::string> crashes_;
 };
 
 class FakeWindow : public shell::Window {

@@ -1,0 +1,480 @@
+#include "shell/gtk/gtk_menu.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <cctype>
+#include <map>
+#include <sstream>
+
+namespace vlm::shell::gtk {
+namespace {
+
+constexpr const char* kEntryIdKey = "vlm-entry-id";
+constexpr const char* kCheckedKey = "vlm-checked";
+constexpr const char* kHandlerKey = "vlm-menu-handler";
+
+Error no_display() { return Error{"The menu needs a display: GTK is not initialised."}; }
+bool has_display() { return gdk_display_get_default() != nullptr; }
+
+// ---- accelerators ----
+
+struct Accelerator {
+  guint key = 0;
+  GdkModifierType modifiers = GdkModifierType(0);
+};
+
+// "CmdOrCtrl+Space" -> Ctrl+space. On Linux the Command side of CmdOrCtrl is Control.
+Result<Accelerator> parse_accelerator(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  for (std::string part; std::getline(stream, part, '+');) parts.push_back(part);
+  if (parts.empty() || parts.back().empty()) return Error{"Unsupported accelerator: " + text};
+
+  Accelerator accelerator;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string& modifier = parts[i];
+    if (modifier == "CmdOrCtrl" || modifier == "CommandOrControl" || modifier == "Ctrl" ||
+        modifier == "Control") {
+      accelerator.modifiers = GdkModifierType(accelerator.modifiers | GDK_CONTROL_MASK);
+    } else if (modifier == "Shift") {
+      accelerator.modifiers = GdkModifierType(accelerator.modifiers | GDK_SHIFT_MASK);
+    } else if (modifier == "Alt") {
+      accelerator.modifiers = GdkModifierType(accelerator.modifiers | GDK_MOD1_MASK);
+    } else {
+      return Error{"Unsupported accelerator: " + text};
+    }
+  }
+  std::string key = parts.back();
+  if (key.size() == 1) {
+    accelerator.key = gdk_unicode_to_keyval(std::tolower(static_cast<unsigned char>(key[0])));
+  } else {
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    accelerator.key = gdk_keyval_from_name(key.c_str());
+  }
+  if (accelerator.key == GDK_KEY_VoidSymbol || accelerator.key == 0) {
+    return Error{"Unsupported accelerator: " + text};
+  }
+  return accelerator;
+}
+
+gboolean matches_closure(GtkAccelKey*, GClosure* closure, gpointer wanted) {
+  return closure == static_cast<GClosure*>(wanted);
+}
+
+// What the entry's accelerator label shows, read from the widget's accelerator closures.
+std::string shown_accelerator(GtkWidget* widget) {
+  std::string shown;
+  GList* closures = gtk_widget_list_accel_closures(widget);
+  for (GList* node = closures; node != nullptr && shown.empty(); node = node->next) {
+    auto* closure = static_cast<GClosure*>(node->data);
+    GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+    GtkAccelKey* key = group ? gtk_accel_group_find(group, matches_closure, closure) : nullptr;
+    if (key != nullptr) {
+      gchar* label = gtk_accelerator_get_label(key->accel_key, key->accel_mods);
+      shown = label;
+      g_free(label);
+    }
+  }
+  g_list_free(closures);
+  return shown;
+}
+
+// ---- dispatch ----
+
+std::string entry_id_of(GtkWidget* widget) {
+  const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kEntryIdKey));
+  return id ? id : "";
+}
+
+// The top menu of an entry: up through parent menus and the submenu items they hang from.
+GtkWidget* root_menu_of(GtkWidget* entry) {
+  GtkWidget* widget = entry;
+  for (;;) {
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent == nullptr || !GTK_IS_MENU(parent)) return nullptr;
+    GtkWidget* attached = gtk_menu_get_attach_widget(GTK_MENU(parent));
+    if (attached == nullptr || !GTK_IS_MENU_ITEM(attached)) return parent;
+    widget = attached;
+  }
+}
+
+void on_activate(GtkMenuItem* item, gpointer);
+
+void set_check_silently(GtkCheckMenuItem* item, bool checked) {
+  g_object_set_data(G_OBJECT(item), kCheckedKey, GINT_TO_POINTER(checked ? 1 : 0));
+  // set_active emits "activate" when the state changes; that is not a click.
+  g_signal_handlers_block_by_func(item, reinterpret_cast<gpointer>(on_activate), nullptr);
+  gtk_check_menu_item_set_active(item, checked);
+  g_signal_handlers_unblock_by_func(item, reinterpret_cast<gpointer>(on_activate), nullptr);
+}
+
+void on_activate(GtkMenuItem* item, gpointer) {
+  GtkWidget* widget = GTK_WIDGET(item);
+  if (GTK_IS_CHECK_MENU_ITEM(item)) {
+    // GTK has already flipped the mark; put back the program's state before the handler runs.
+    const bool checked = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kCheckedKey)) != 0;
+    set_check_silently(GTK_CHECK_MENU_ITEM(item), checked);
+  }
+  GtkWidget* root = root_menu_of(widget);
+  if (root == nullptr) return;
+  auto* handler = static_cast<MenuEventHandler*>(g_object_get_data(G_OBJECT(root), kHandlerKey));
+  if (handler == nullptr || !*handler) return;
+  const std::string id = entry_id_of(widget);
+  try {
+    (*handler)(id);
+  } catch (...) {
+    // Nothing may unwind through GTK's C frames; the menu's actions drop their failures.
+  }
+}
+
+// ---- entries ----
+
+// Holds a reference on the widget for as long as a handle exists.
+class WidgetRef {
+ public:
+  explicit WidgetRef(GtkWidget* widget) : widget_(GTK_WIDGET(g_object_ref_sink(widget))) {}
+  ~WidgetRef() { g_object_unref(widget_); }
+  WidgetRef(const WidgetRef&) = delete;
+  WidgetRef& operator=(const WidgetRef&) = delete;
+  GtkWidget* get() const { return widget_; }
+
+ private:
+  GtkWidget* widget_;
+};
+
+// Every entry the factory hands out can give its widget back when a menu is assembled.
+class GtkEntryAccess {
+ public:
+  virtual ~GtkEntryAccess() = default;
+  virtual GtkWidget* widget() const = 0;
+};
+
+GtkWidget* widget_of(const MenuEntryPtr& entry) {
+  auto* access = dynamic_cast<const GtkEntryAccess*>(entry.get());
+  return access ? access->widget() : nullptr;
+}
+
+template <class Base>
+class GtkLabelledEntry : public Base, public GtkEntryAccess {
+ public:
+  GtkLabelledEntry(std::string id, GtkWidget* widget) : id_(std::move(id)), ref_(widget) {
+    g_object_set_data_full(G_OBJECT(ref_.get()), kEntryIdKey, g_strdup(id_.c_str()), g_free);
+  }
+  const std::string& id() const override { return id_; }
+  GtkWidget* widget() const override { return ref_.get(); }
+
+  Status set_text(const std::string& text) override {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      return Error{"Menu text is not valid UTF-8."};
+    }
+    gtk_menu_item_set_label(GTK_MENU_ITEM(ref_.get()), text.c_str());
+    return Status::success();
+  }
+  Result<std::string> text() const override {
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(ref_.get()));
+    return std::string(label ? label : "");
+  }
+  Result<bool> is_enabled() const override {
+    return static_cast<bool>(gtk_widget_get_sensitive(ref_.get()));
+  }
+
+ private:
+  std::string id_;
+  WidgetRef ref_;
+};
+
+using GtkItem = GtkLabelledEntry<MenuItem>;
+
+class GtkCheckItem : public GtkLabelledEntry<CheckMenuItem> {
+ public:
+  using GtkLabelledEntry::GtkLabelledEntry;
+  Status set_checked(bool checked) override {
+    set_check_silently(GTK_CHECK_MENU_ITEM(widget()), checked);
+    return Status::success();
+  }
+  Result<bool> is_checked() const override {
+    return static_cast<bool>(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget())));
+  }
+};
+
+class GtkPlainEntry : public MenuEntry, public GtkEntryAccess {
+ public:
+  GtkPlainEntry(std::string id, GtkWidget* widget) : id_(std::move(id)), ref_(widget) {
+    g_object_set_data_full(G_OBJECT(ref_.get()), kEntryIdKey, g_strdup(id_.c_str()), g_free);
+  }
+  const std::string& id() const override { return id_; }
+  GtkWidget* widget() const override { return ref_.get(); }
+
+ private:
+  std::string id_;
+  WidgetRef ref_;
+};
+
+class GtkMenuHandle : public Menu {
+ public:
+  explicit GtkMenuHandle(GtkWidget* menu) : ref_(menu) {}
+  GtkWidget* widget() const { return ref_.get(); }
+
+ private:
+  WidgetRef ref_;
+};
+
+Status append_all(GtkWidget* menu, const std::vector<MenuEntryPtr>& entries) {
+  for (const auto& entry : entries) {
+    GtkWidget* widget = entry ? widget_of(entry) : nullptr;
+    if (widget == nullptr) return Error{"Menu entry was not made by this menu factory."};
+    if (gtk_widget_get_parent(widget) != nullptr) {
+      return Error{"Menu entry " + entry->id() + " already belongs to a menu."};
+    }
+  }
+  for (const auto& entry : entries) gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget_of(entry));
+  return Status::success();
+}
+
+// ---- reading back ----
+
+MenuEntryView view_of(GtkWidget* widget) {
+  MenuEntryView view;
+  view.id = entry_id_of(widget);
+  view.enabled = gtk_widget_get_sensitive(widget);
+  view.visible = gtk_widget_get_visible(widget);
+  if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
+    view.kind = MenuEntryView::Kind::Separator;
+    return view;
+  }
+  const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
+  view.label = label ? label : "";
+  view.accelerator = shown_accelerator(widget);
+  if (GTK_IS_CHECK_MENU_ITEM(widget)) {
+    view.kind = MenuEntryView::Kind::Check;
+    view.checked = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
+  } else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
+    view.kind = MenuEntryView::Kind::Submenu;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(submenu));
+    for (GList* node = children; node != nullptr; node = node->next) {
+      view.children.push_back(view_of(GTK_WIDGET(node->data)));
+    }
+    g_list_free(children);
+  }
+  return view;
+}
+
+GtkWidget* find_entry(GtkWidget* menu, const std::string& id) {
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* node = children; node != nullptr && found == nullptr; node = node->next) {
+    GtkWidget* child = GTK_WIDGET(node->data);
+    if (!GTK_IS_SEPARATOR_MENU_ITEM(child) && entry_id_of(child) == id) {
+      found = child;
+    } else if (GTK_IS_MENU_ITEM(child)) {
+      if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(child))) {
+        found = find_entry(submenu, id);
+      }
+    }
+  }
+  g_list_free(children);
+  return found;
+}
+
+// ---- the factory ----
+
+struct Tray {
+  AppIndicator* indicator = nullptr;
+  std::shared_ptr<GtkMenuHandle> menu;
+};
+
+class GtkMenuFactory : public MenuFactory {
+ public:
+  explicit GtkMenuFactory(std::string icon_dir) : icon_dir_(std::move(icon_dir)) {}
+  ~GtkMenuFactory() override {
+    for (auto& [id, tray] : trays_) g_object_unref(tray.indicator);
+    if (accel_group_ != nullptr) g_object_unref(accel_group_);
+  }
+
+  Result<MenuItemPtr> create_item(const std::string& id, const std::string& text, bool enabled,
+                                  const std::string& accelerator) override {
+    if (!has_display()) return no_display();
+    Accelerator keys;
+    if (!accelerator.empty()) {
+      auto parsed = parse_accelerator(accelerator);
+      if (!parsed) return Error{parsed.error()};
+      keys = *parsed;
+    }
+    auto item = std::make_shared<GtkItem>(id, gtk_menu_item_new_with_label(""));
+    if (Status s = item->set_text(text); !s) return Error{s.error()};
+    GtkWidget* widget = item->widget();
+    gtk_widget_set_sensitive(widget, enabled);
+    if (!accelerator.empty()) {
+      // Shown beside the label and exported with the menu; the key itself is bound by the
+      // window that wants it.
+      gtk_widget_add_accelerator(widget, "activate", accel_group(), keys.key, keys.modifiers,
+                                 GTK_ACCEL_VISIBLE);
+    }
+    g_signal_connect(widget, "activate", G_CALLBACK(on_activate), nullptr);
+    gtk_widget_show(widget);
+    return MenuItemPtr(item);
+  }
+
+  Result<CheckMenuItemPtr> create_check_item(const std::string& id, const std::string& text,
+                                             bool enabled, bool checked) override {
+    if (!has_display()) return no_display();
+    auto item = std::make_shared<GtkCheckItem>(id, gtk_check_menu_item_new_with_label(""));
+    if (Status s = item->set_text(text); !s) return Error{s.error()};
+    GtkWidget* widget = item->widget();
+    gtk_widget_set_sensitive(widget, enabled);
+    g_signal_connect(widget, "activate", G_CALLBACK(on_activate), nullptr);
+    (void)item->set_checked(checked);
+    gtk_widget_show(widget);
+    return CheckMenuItemPtr(item);
+  }
+
+  Result<MenuEntryPtr> create_submenu(const std::string& id, const std::string& text, bool enabled,
+                                      const std::vector<MenuEntryPtr>& entries) override {
+    if (!has_display()) return no_display();
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      return Error{"Menu text is not valid UTF-8."};
+    }
+    GtkWidget* submenu = gtk_menu_new();
+    g_object_ref_sink(submenu);
+    Status appended = append_all(submenu, entries);
+    if (!appended) {
+      g_object_unref(submenu);
+      return Error{appended.error()};
+    }
+    auto entry = std::make_shared<GtkPlainEntry>(id, gtk_menu_item_new_with_label(text.c_str()));
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(entry->widget()), submenu);
+    g_object_unref(submenu);  // the item holds it now
+    gtk_widget_set_sensitive(entry->widget(), enabled);
+    gtk_widget_show(entry->widget());
+    return MenuEntryPtr(entry);
+  }
+
+  Result<MenuEntryPtr> create_separator() override {
+    if (!has_display()) return no_display();
+    auto entry = std::make_shared<GtkPlainEntry>("", gtk_separator_menu_item_new());
+    gtk_widget_show(entry->widget());
+    return MenuEntryPtr(entry);
+  }
+
+  Result<MenuPtr> create_menu(const std::vector<MenuEntryPtr>& entries) override {
+    if (!has_display()) return no_display();
+    auto menu = std::make_shared<GtkMenuHandle>(gtk_menu_new());
+    if (Status s = append_all(menu->widget(), entries); !s) return Error{s.error()};
+    return MenuPtr(menu);
+  }
+
+  Status create_tray_icon(TrayIconSpec spec) override {
+    if (!has_display()) return no_display();
+    if (trays_.count(spec.id) != 0) return Error{"Menu bar item " + spec.id + " already exists."};
+    auto menu = std::dynamic_pointer_cast<GtkMenuHandle>(spec.menu);
+    if (!menu) return Error{"Menu bar item " + spec.id + " has no menu of this factory."};
+    if (Status s = check_icon(spec.icon_png); !s) return s;
+    const std::string icon_file = icon_dir_ + "/" + spec.id + ".png";
+    if (!g_file_test(icon_file.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      return Error{"Menu bar icon file is missing: " + icon_file};
+    }
+
+    g_object_set_data_full(
+        G_OBJECT(menu->widget()), kHandlerKey, new MenuEventHandler(std::move(spec.on_menu_event)),
+        [](gpointer handler) { delete static_cast<MenuEventHandler*>(handler); });
+    // The indicator shows its menu on a left click; there is no title beside the icon.
+    AppIndicator* indicator =
+        app_indicator_new_with_path(spec.id.c_str(), spec.id.c_str(),
+                                    APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir_.c_str());
+    app_indicator_set_title(indicator, spec.tooltip.c_str());
+    app_indicator_set_menu(indicator, GTK_MENU(menu->widget()));
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    trays_[spec.id] = Tray{indicator, menu};
+    return Status::success();
+  }
+
+  const Tray* tray(const std::string& id) const {
+    auto found = trays_.find(id);
+    return found == trays_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  static Status check_icon(const std::vector<unsigned char>& png) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GError* error = nullptr;
+    const bool decoded = gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
+                         gdk_pixbuf_loader_close(loader, &error);
+    std::string message = error ? error->message : "";
+    if (error != nullptr) g_error_free(error);
+    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    const bool has_alpha = pixbuf != nullptr && gdk_pixbuf_get_has_alpha(pixbuf);
+    if (!decoded) gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+    if (!decoded || pixbuf == nullptr)
+      return Error{"Menu bar icon could not be decoded: " + message};
+    if (!has_alpha) return Error{"Menu bar icon has no transparency."};
+    return Status::success();
+  }
+
+  GtkAccelGroup* accel_group() {
+    if (accel_group_ == nullptr) accel_group_ = gtk_accel_group_new();
+    return accel_group_;
+  }
+
+  std::string icon_dir_;
+  GtkAccelGroup* accel_group_ = nullptr;
+  std::map<std::string, Tray> trays_;
+};
+
+const GtkMenuFactory* as_gtk(const MenuFactory& factory) {
+  return dynamic_cast<const GtkMenuFactory*>(&factory);
+}
+
+}  // namespace
+
+std::unique_ptr<MenuFactory> make_gtk_menu_factory(std::string icon_dir) {
+  return std::make_unique<GtkMenuFactory>(std::move(icon_dir));
+}
+
+bool ensure_gtk_initialised() { return gtk_init_check(nullptr, nullptr); }
+
+Result<TrayView> read_tray(const MenuFactory& factory, const std::string& tray_id) {
+  const GtkMenuFactory* gtk = as_gtk(factory);
+  const Tray* tray = gtk ? gtk->tray(tray_id) : nullptr;
+  if (tray == nullptr) return Error{"No menu bar item " + tray_id + "."};
+  TrayView view;
+  view.id = app_indicator_get_id(tray->indicator);
+  const char* title = app_indicator_get_title(tray->indicator);
+  view.title = title ? title : "";
+  const char* icon = app_indicator_get_icon(tray->indicator);
+  view.icon_name = icon ? icon : "";
+  const char* path = app_indicator_get_icon_theme_path(tray->indicator);
+  view.icon_theme_path = path ? path : "";
+  view.active = app_indicator_get_status(tray->indicator) == APP_INDICATOR_STATUS_ACTIVE;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(tray->menu->widget()));
+  for (GList* node = children; node != nullptr; node = node->next) {
+    view.menu.push_back(view_of(GTK_WIDGET(node->data)));
+  }
+  g_list_free(children);
+  return view;
+}
+
+Status activate_tray_entry(MenuFactory& factory, const std::string& tray_id,
+                           const std::string& entry_id) {
+  const GtkMenuFactory* gtk = as_gtk(factory);
+  const Tray* tray = gtk ? gtk->tray(tray_id) : nullptr;
+  if (tray == nullptr) return Error{"No menu bar item " + tray_id + "."};
+  GtkWidget* entry = find_entry(tray->menu->widget(), entry_id);
+  if (entry == nullptr) return Error{"No menu entry " + entry_id + "."};
+  // A greyed entry cannot be chosen.
+  if (gtk_widget_is_sensitive(entry)) gtk_menu_item_activate(GTK_MENU_ITEM(entry));
+  return Status::success();
+}
+
+bool iterate_main_loop_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const gint64 deadline = g_get_monotonic_time() + limit.count() * 1000;
+  while (!done()) {
+    if (g_get_monotonic_time() >= deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
+}  // namespace vlm::shell::gtk
