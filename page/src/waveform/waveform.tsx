@@ -1,14 +1,36 @@
-// Interim: the waveform module replaces this with the drawn line.
+import { useEffect, useRef, useState } from "react";
+import { browserLoopEnvironment, startWaveformLoop } from "./waveform-loop";
+import { createWaveformState } from "./waveform-math";
+
 export interface WaveformProps {
   active: boolean;
   analyser: AnalyserNode | null;
   compact?: boolean;
 }
 
-export function Waveform({ compact = false }: WaveformProps) {
+/** The live gold line. Its motion state lives as long as the view, across input changes. */
+export function Waveform({ active, analyser, compact = false }: WaveformProps) {
+  const boxRef = useRef<HTMLDivElement>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const [state] = useState(createWaveformState);
+
+  useEffect(() => {
+    const box = boxRef.current;
+    const canvas = canvasRef.current;
+    if (!box || !canvas) return;
+    return startWaveformLoop(
+      { box, canvas, state, inputs: { active, analyser, compact } },
+      browserLoopEnvironment(),
+    );
+  }, [active, analyser, compact, state]);
+
   return (
-    <div className={compact ? "waveform compact-waveform" : "waveform"} aria-hidden="true">
-      <canvas />
+    <div
+      ref={boxRef}
+      className={compact ? "waveform compact-waveform" : "waveform"}
+      aria-hidden="true"
+    >
+      <canvas ref={canvasRef} />
     </div>
   );
 }

@@ -1,0 +1,114 @@
+import { describe, expect, it, vi } from "vitest";
+import { startWaveformLoop, type CanvasLike, type LoopEnvironment } from "./waveform-loop";
+import { createWaveformState } from "./waveform-math";
+
+function fakeEnvironment(ratio: number | undefined = 1) {
+  const frames = new Map<number, (time: number) => void>();
+  let nextId = 1;
+  let hidden = false;
+  const visibilityListeners = new Set<() => void>();
+  let sizeListener: ((width: number, height: number) => void) | null = null;
+  const env: LoopEnvironment = {
+    requestFrame: (callback) => {
+      frames.set(nextId, callback);
+      return nextId++;
+    },
+    cancelFrame: (id) => frames.delete(id),
+    devicePixelRatio: () => ratio,
+    isHidden: () => hidden,
+    onVisibilityChange: (listener) => {
+      visibilityListeners.add(listener);
+      return () => visibilityListeners.delete(listener);
+    },
+    watchSize: (_box, listener) => {
+      sizeListener = listener;
+      listener(380, 44);
+      return () => (sizeListener = null);
+    },
+  };
+  return {
+    env,
+    frames,
+    runFrame(time: number) {
+      const [id, callback] = [...frames][0];
+      frames.delete(id);
+      callback(time);
+    },
+    setHidden(value: boolean) {
+      hidden = value;
+      for (const listener of visibilityListeners) listener();
+    },
+    resize: (width: number, height: number) => sizeListener?.(width, height),
+    get watchingSize() {
+      return sizeListener !== null;
+    },
+    visibilityListeners,
+  };
+}
+
+function fakeCanvas() {
+  const context = new Proxy(
+    { setTransform: vi.fn(), createLinearGradient: () => ({ addColorStop() {} }) },
+    {
+      get: (target, key: string) =>
+        key in target ? target[key as keyof typeof target] : () => undefined,
+      set: () => true,
+    },
+  );
+  const canvas: CanvasLike = { width: 300, height: 150, getContext: () => context };
+  return { canvas, context };
+}
+
+const inputs = { active: true, analyser: null, compact: false };
+
+describe("waveform loop", () => {
+  it("sizes the canvas with the pixel ratio capped at 2, a zero box at one pixel", () => {
+    const fake = fakeEnvironment(3);
+    const { canvas, context } = fakeCanvas();
+    startWaveformLoop(
+      { box: {} as Element, canvas, state: createWaveformState(), inputs },
+      fake.env,
+    );
+    expect([canvas.width, canvas.height]).toEqual([760, 88]);
+    expect(context.setTransform).toHaveBeenLastCalledWith(2, 0, 0, 2, 0, 0);
+    fake.resize(0, 0);
+    expect([canvas.width, canvas.height]).toEqual([1, 1]);
+  });
+
+  it("stops asking for frames while hidden and resumes when visible", () => {
+    const fake = fakeEnvironment();
+    const state = createWaveformState();
+    const { canvas } = fakeCanvas();
+    startWaveformLoop({ box: {} as Element, canvas, state, inputs }, fake.env);
+    fake.runFrame(40);
+    expect(state.phase).toBeGreaterThan(0);
+    expect(fake.frames.size).toBe(1);
+
+    fake.setHidden(true);
+    expect(fake.frames.size).toBe(0);
+    fake.setHidden(false);
+    expect(fake.frames.size).toBe(1);
+  });
+
+  it("keeps the motion state across a restart and releases everything on stop", () => {
+    const fake = fakeEnvironment();
+    const state = createWaveformState();
+    const { canvas } = fakeCanvas();
+    const stop = startWaveformLoop({ box: {} as Element, canvas, state, inputs }, fake.env);
+    fake.runFrame(40);
+    const phase = state.phase;
+    stop();
+    expect([fake.frames.size, fake.watchingSize, fake.visibilityListeners.size]).toEqual([
+      0,
+      false,
+      0,
+    ]);
+
+    startWaveformLoop(
+      { box: {} as Element, canvas, state, inputs: { ...inputs, active: false } },
+      fake.env,
+    );
+    fake.runFrame(80);
+    expect(state.phase).toBeCloseTo(phase + 0.024, 12);
+  });
+});

@@ -1,0 +1,15 @@
+import { render } from "@testing-library/react";
+import { expect, it, vi } from "vitest";
+import { Waveform } from "./waveform";
+
+it.each([
+  [false, "waveform"],
+  [true, "waveform compact-waveform"],
+])("compact %s renders one hidden canvas box of class %s", (compact, className) => {
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+  const { container } = render(<Waveform active={false} analyser={null} compact={compact} />);
+  const box = container.firstElementChild as HTMLElement;
+  expect(box.className).toBe(className);
+  expect(box).toHaveAttribute("aria-hidden", "true");
+  expect(box.querySelectorAll("canvas")).toHaveLength(1);
+});
