@@ -21,6 +21,7 @@ if [ "${1:-}" != "--inner" ]; then
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
   mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
   unset DBUS_SESSION_BUS_ADDRESS
+  export NO_AT_BRIDGE=1 GTK_A11Y=none
   exec dbus-run-session -- bash "$0" --inner "$@"
 fi
 shift

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs COMMAND while the demo station serves the demo profile's port (47443).
+# Usage: with-demo-station.sh BUILD_DIR COMMAND [ARGS...]
+set -euo pipefail
+build="$1"; shift
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+log="$build/demo-station-system.log"
+bash "$root/demo-station/run-demo-station.sh" "$build" --track-seconds 4 >"$log" 2>&1 &
+station=$!
+trap 'kill $station 2>/dev/null || true; wait $station 2>/dev/null || true' EXIT
+for _ in $(seq 1 150); do
+  curl -s --cacert "$build/demo-tls/ca.pem" -o /dev/null https://127.0.0.1:47443/api/nowplaying/1 && break
+  kill -0 $station 2>/dev/null || { echo "demo station did not start:" >&2; cat "$log" >&2; exit 1; }
+  sleep 0.1
+done
+"$@"
