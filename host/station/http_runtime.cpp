@@ -1,0 +1,316 @@
+#include "station/http_runtime.hpp"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <climits>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+namespace vlm::station {
+
+namespace {
+
+constexpr long max_redirects = 10;
+constexpr int idle_poll_ms = 60'000;
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool has_value_after_colon(std::string_view line) {
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  return line.find_first_not_of(" \t\r\n", colon + 1) != std::string_view::npos;
+}
+
+// One request in flight, from its easy handle to its completion.
+struct Transfer {
+  HttpRequest request;
+  HttpRuntime::Completion done;
+  CURL* easy = nullptr;
+  curl_slist* header_list = nullptr;
+  char error_text[CURL_ERROR_SIZE] = {};
+  std::string body;
+  std::optional<long> final_status;
+  bool block_has_location = false;
+  bool dropped_after_headers = false;
+
+  ~Transfer() {
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    curl_slist_free_all(header_list);
+  }
+
+  std::string describe(CURLcode code) const {
+    if (error_text[0] != '\0') return error_text;
+    return curl_easy_strerror(code);
+  }
+};
+
+// Sees every header line of every response, redirects and interim responses included. At the
+// end of the final response's headers it decides whether the body is wanted; if not, the
+// transfer stops there, so a body that is huge or never ends is not waited for.
+size_t on_header_line(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  if (transfer->final_status) return length;  // trailers after the body
+
+  std::string_view line(data, length);
+  if (line.starts_with("HTTP/")) {
+    transfer->block_has_location = false;
+  } else if (starts_with_ignoring_case(line, "location:")) {
+    transfer->block_has_location = has_value_after_colon(line);
+  } else if (line == "\r\n" || line == "\n") {
+    long status = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200) return length;  // interim response; the real one follows
+    const bool followed = transfer->request.follow_redirects && status >= 300 && status <= 399 &&
+                          transfer->block_has_location;
+    if (followed) return length;  // libcurl goes on to the new location
+    transfer->final_status = status;
+    const bool wanted =
+        (transfer->request.body_wanted == BodyWanted::on_success) == is_success(status);
+    if (!wanted) {
+      transfer->dropped_after_headers = true;
+      return 0;  // a short count makes libcurl abort the transfer
+    }
+  }
+  return length;
+}
+
+size_t on_body_data(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  transfer->body.append(data, size * count);
+  return size * count;
+}
+
+CURLcode install_shared_store(CURL*, void* ssl_ctx, void* store) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
+}
+
+// Every option of a new default client. Returns the first option that could not be set.
+std::optional<std::string> configure(Transfer& t, const RootCertificates& roots, TrustSetup trust) {
+  CURL* easy = t.easy;
+  const HttpRequest& request = t.request;
+  auto check = [](CURLcode code, const char* what) -> std::optional<std::string> {
+    if (code == CURLE_OK) return std::nullopt;
+    return std::string("could not set up the request (") + what + "): " + curl_easy_strerror(code);
+  };
+#define VLM_SET(option, value)                                               \
+  if (auto failed = check(curl_easy_setopt(easy, option, value), #option)) { \
+    return failed;                                                           \
+  }
+
+  VLM_SET(CURLOPT_URL, request.url.c_str());
+  VLM_SET(CURLOPT_PROTOCOLS_STR, "http,https");
+  VLM_SET(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  VLM_SET(CURLOPT_NOSIGNAL, 1L);
+  VLM_SET(CURLOPT_ERRORBUFFER, t.error_text);
+  // A new client each time: no connection kept or taken from an earlier request.
+  VLM_SET(CURLOPT_FRESH_CONNECT, 1L);
+  VLM_SET(CURLOPT_FORBID_REUSE, 1L);
+  // No time-out at all: libcurl's connect phase otherwise gives up after 300 s.
+  VLM_SET(CURLOPT_TIMEOUT_MS, 0L);
+  VLM_SET(CURLOPT_CONNECTTIMEOUT_MS, LONG_MAX);
+  if (request.follow_redirects) {
+    VLM_SET(CURLOPT_FOLLOWLOCATION, 1L);
+    VLM_SET(CURLOPT_MAXREDIRS, max_redirects);
+  }
+  // Certificates are checked against our roots only, never the machine's store.
+  VLM_SET(CURLOPT_SSL_VERIFYPEER, 1L);
+  VLM_SET(CURLOPT_SSL_VERIFYHOST, 2L);
+  VLM_SET(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  VLM_SET(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  if (trust == TrustSetup::shared_store) {
+    VLM_SET(CURLOPT_SSL_CTX_FUNCTION, install_shared_store);
+    VLM_SET(CURLOPT_SSL_CTX_DATA, static_cast<void*>(roots.store()));
+  } else {
+    curl_blob blob{const_cast<char*>(roots.pem().data()), roots.pem().size(), CURL_BLOB_NOCOPY};
+    VLM_SET(CURLOPT_CAINFO_BLOB, &blob);
+  }
+  // A proxy's CONNECT reply would otherwise look like the server's response.
+  VLM_SET(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  VLM_SET(CURLOPT_HEADERFUNCTION, on_header_line);
+  VLM_SET(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+  VLM_SET(CURLOPT_WRITEFUNCTION, on_body_data);
+  VLM_SET(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+
+  if (request.method != "GET") VLM_SET(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.body) {
+    VLM_SET(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    VLM_SET(CURLOPT_POSTFIELDS, request.body->data());
+  }
+  for (const std::string& header : request.headers) {
+    curl_slist* grown = curl_slist_append(t.header_list, header.c_str());
+    if (grown == nullptr) return std::string("could not set up the request headers");
+    t.header_list = grown;
+  }
+  if (t.header_list != nullptr) VLM_SET(CURLOPT_HTTPHEADER, t.header_list);
+#undef VLM_SET
+  return std::nullopt;
+}
+
+HttpOutcome outcome_of(const Transfer& t, CURLcode code) {
+  HttpOutcome outcome;
+  if (t.dropped_after_headers) {
+    outcome.status = t.final_status;
+    return outcome;
+  }
+  std::optional<long> status = t.final_status;
+  if (!status && code == CURLE_OK) {
+    long reported = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &reported);
+    if (reported != 0) status = reported;
+  }
+  outcome.status = status;
+  if (code != CURLE_OK) {
+    outcome.failure = t.describe(code);
+  } else if (!status) {
+    outcome.failure = "no HTTP response was received";
+  } else {
+    outcome.body = t.body;
+  }
+  return outcome;
+}
+
+void run_completion(const HttpRuntime::Completion& done, HttpOutcome outcome) {
+  try {
+    done(std::move(outcome));
+  } catch (...) {
+    // A completion's own failure must not end the runtime for every other request.
+  }
+}
+
+}  // namespace
+
+struct HttpRuntime::Impl {
+  RootCertificates roots;
+  TrustSetup trust;
+  CURLM* multi = nullptr;
+  std::mutex mutex;
+  std::deque<std::unique_ptr<Transfer>> queued;       // guarded by mutex
+  bool stopping = false;                              // guarded by mutex
+  std::map<CURL*, std::unique_ptr<Transfer>> active;  // runtime thread only
+  std::thread thread;
+
+  Impl(RootCertificates r, TrustSetup t) : roots(std::move(r)), trust(t) {}
+
+  void run() {
+    while (true) {
+      if (!take_queued()) break;
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      finish_done_transfers();
+      curl_multi_poll(multi, nullptr, 0, idle_poll_ms, nullptr);
+    }
+  }
+
+  // Adds the newly started requests to the multi handle; false once the runtime stops.
+  bool take_queued() {
+    std::deque<std::unique_ptr<Transfer>> incoming;
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return false;
+      incoming.swap(queued);
+    }
+    for (auto& transfer : incoming) begin(std::move(transfer));
+    return true;
+  }
+
+  void begin(std::unique_ptr<Transfer> transfer) {
+    transfer->easy = curl_easy_init();
+    if (transfer->easy == nullptr) {
+      return fail_before_start(*transfer, "could not create an HTTP transfer");
+    }
+    if (auto failed = configure(*transfer, roots, trust)) {
+      return fail_before_start(*transfer, *failed);
+    }
+    CURLMcode added = curl_multi_add_handle(multi, transfer->easy);
+    if (added != CURLM_OK) {
+      return fail_before_start(
+          *transfer, std::string("could not start the request: ") + curl_multi_strerror(added));
+    }
+    CURL* key = transfer->easy;
+    active.emplace(key, std::move(transfer));
+  }
+
+  static void fail_before_start(Transfer& transfer, std::string why) {
+    HttpOutcome outcome;
+    outcome.failure = std::move(why);
+    run_completion(transfer.done, std::move(outcome));
+  }
+
+  void finish_done_transfers() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      auto found = active.find(message->easy_handle);
+      if (found == active.end()) continue;
+      std::unique_ptr<Transfer> transfer = std::move(found->second);
+      active.erase(found);
+      HttpOutcome outcome = outcome_of(*transfer, message->data.result);
+      curl_multi_remove_handle(multi, transfer->easy);
+      Completion done = std::move(transfer->done);
+      transfer.reset();  // closes the connection before the completion runs
+      run_completion(done, std::move(outcome));
+    }
+  }
+};
+
+HttpRuntime::HttpRuntime() : HttpRuntime(RootCertificates::built_in()) {}
+
+HttpRuntime::HttpRuntime(RootCertificates roots, TrustSetup trust)
+    : impl_(std::make_unique<Impl>(std::move(roots), trust)) {
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    throw std::runtime_error("The HTTP client library could not be initialised.");
+  }
+  impl_->multi = curl_multi_init();
+  if (impl_->multi == nullptr) {
+    curl_global_cleanup();
+    throw std::runtime_error("The HTTP runtime could not be created.");
+  }
+  impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+HttpRuntime::~HttpRuntime() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  curl_multi_wakeup(impl_->multi);
+  impl_->thread.join();
+  // Whatever is still in flight (a request that hangs) is dropped without its completion:
+  // nobody is left to hear it.
+  for (auto& [easy, transfer] : impl_->active) curl_multi_remove_handle(impl_->multi, easy);
+  impl_->active.clear();
+  impl_->queued.clear();
+  curl_multi_cleanup(impl_->multi);
+  curl_global_cleanup();
+}
+
+void HttpRuntime::start(HttpRequest request, Completion done) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->request = std::move(request);
+  transfer->done = std::move(done);
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->queued.push_back(std::move(transfer));
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+}  // namespace vlm::station

@@ -1,0 +1,36 @@
+#include "station/json_reading.hpp"
+
+#include <string>
+
+namespace vlm::station {
+
+namespace {
+
+struct TooDeep {};
+
+// nlohmann's messages start with "[json.exception.parse_error.101] ".
+std::string without_exception_prefix(std::string message) {
+  if (message.starts_with("[json.exception.")) {
+    auto end = message.find("] ");
+    if (end != std::string::npos) message.erase(0, end + 2);
+  }
+  return message;
+}
+
+}  // namespace
+
+Result<nlohmann::json> parse_json_document(std::string_view text) {
+  auto depth_guard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > max_json_depth) throw TooDeep{};
+    return true;
+  };
+  try {
+    return nlohmann::json::parse(text.begin(), text.end(), depth_guard);
+  } catch (const TooDeep&) {
+    return make_error("JSON nesting is deeper than " + std::to_string(max_json_depth) + " levels");
+  } catch (const nlohmann::json::exception& error) {
+    return make_error(without_exception_prefix(error.what()));
+  }
+}
+
+}  // namespace vlm::station

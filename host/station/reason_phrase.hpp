@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vlm::station {
+
+// The standard reason phrase of an HTTP status code (IANA's status code registry, RFC 9110
+// wording), or "<unknown status code>" for a code that has none.
+std::string_view reason_phrase(long status);
+
+// "503 Service Unavailable": the code, a space and its reason phrase.
+std::string status_line_text(long status);
+
+}  // namespace vlm::station
