@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kEntryIdKey = "vlm-entry-id";
 constexpr const char* kCheckedKey = "vlm-checked";
 constexpr const char* kHandlerKey = "vlm-menu-handler";
+constexpr const char* kAccelGroupKey = "vlm-accel-group";
 
 Error no_display() { return Error{"The menu needs a display: GTK is not initialised."}; }
 bool has_display() { return gdk_display_get_default() != nullptr; }
@@ -311,6 +312,10 @@ class GtkMenuFactory : public MenuFactory {
       // window that wants it.
       gtk_widget_add_accelerator(widget, "activate", accel_group(), keys.key, keys.modifiers,
                                  GTK_ACCEL_VISIBLE);
+      // The label watches the group's closure until the item is disposed: keep the group
+      // alive that long, even when the factory goes first.
+      g_object_set_data_full(G_OBJECT(widget), kAccelGroupKey, g_object_ref(accel_group()),
+                             g_object_unref);
     }
     g_signal_connect(widget, "activate", G_CALLBACK(on_activate), nullptr);
     gtk_widget_show(widget);
