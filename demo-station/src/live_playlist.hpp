@@ -1,0 +1,34 @@
+#pragma once
+// The live HLS playlist: a sliding window over an endless repetition of the pre-made segment
+// loop, computed from the clock alone so that every request agrees without shared state.
+// The loop repeats back to back from the epoch on, so segment k (counted from the epoch) plays
+// loop segment k mod loop length and lasts exactly as long as that segment: wall-clock time and
+// media time never drift apart. Each return to the loop's first segment is a discontinuity
+// (the time stamps start over).
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vlm::demo {
+
+inline constexpr int kLiveWindowSegments = 6;
+
+struct LiveWindow {
+  std::int64_t media_sequence = 0;          // number of the first listed segment
+  std::int64_t discontinuity_sequence = 0;  // loop wraps before the first listed segment
+  std::vector<std::int64_t> segments;       // absolute numbers, oldest first
+};
+
+// The segments published at `now`: the last `window` segments that have ended.
+// `loop_durations` are the loop segments' lengths in seconds (the EXTINF values).
+LiveWindow live_window(std::chrono::system_clock::time_point now,
+                       const std::vector<double>& loop_durations, int window = kLiveWindowSegments);
+
+// The playlist text for `window`; `loop_durations` are the EXTINF values of the loop's segments.
+std::string live_playlist_text(const LiveWindow& window, const std::vector<double>& loop_durations);
+
+// URI of segment `number`, relative to the playlist.
+std::string live_segment_name(std::int64_t number);
+
+}  // namespace vlm::demo
