@@ -20,8 +20,11 @@ std::string without_exception_prefix(std::string message) {
 }  // namespace
 
 Result<nlohmann::json> parse_json_document(std::string_view text) {
-  auto depth_guard = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > max_json_depth) throw TooDeep{};
+  // `depth` counts the containers around the one that starts: 0 for the outermost.
+  auto depth_guard = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    const bool starts_container = event == nlohmann::json::parse_event_t::object_start ||
+                                  event == nlohmann::json::parse_event_t::array_start;
+    if (starts_container && depth >= max_json_depth) throw TooDeep{};
     return true;
   };
   try {
