@@ -49,6 +49,7 @@ void serve_mp3(StationState& state, httplib::Response& res) {
   listener->ticket = state.streams.ticket();
   res.set_header("Cache-Control", "no-cache, no-store");
   res.set_header("icy-name", "Radio Velmora");
+  res.set_header("Connection", "close");
   // No length and no chunking: the stream ends only when one side closes, as on an Icecast.
   res.set_content_provider("audio/mpeg", [&state, listener](std::size_t, httplib::DataSink& sink) {
     static const Mp3Pacer pacer(kMp3BitRate, kMp3BurstSeconds);
