@@ -2,6 +2,13 @@
 // through `window.vlmHarness`. Never part of the player itself.
 import { browserDeps } from "../../src/engine/engine-deps";
 import { createLiveStreamEngine } from "../../src/engine/live-stream-engine";
+import { drawWaveform } from "../../src/waveform/waveform-draw";
+import {
+  canvasSize,
+  createWaveformState,
+  processFrame,
+  type AnalyserSource,
+} from "../../src/waveform/waveform-math";
 
 interface StatusMark {
   status: string;
@@ -68,6 +75,35 @@ const harness = {
       toPlaying: playing === undefined ? null : playing - pressedAt,
       toLive: live === undefined ? null : live.at - pressedAt,
     };
+  },
+  /**
+   * Mean script time of one processed waveform frame (maths and drawing calls) on a canvas of
+   * the full view's size, fed by the live analyser when there is one, else by noise.
+   */
+  waveformFrameCost(frames: number): { meanMs: number; withAnalyser: boolean } {
+    const canvas = document.createElement("canvas");
+    const size = canvasSize(380, 44, window.devicePixelRatio);
+    canvas.width = size.width;
+    canvas.height = size.height;
+    const context = canvas.getContext("2d", { alpha: true })!;
+    context.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
+    const live = engine.getState().analyser;
+    const noise: AnalyserSource = {
+      fftSize: 1024,
+      frequencyBinCount: 512,
+      context: { sampleRate: 48000 },
+      getByteTimeDomainData: (target) =>
+        target.forEach((_, i) => (target[i] = 96 + ((i * 37) % 64))),
+      getByteFrequencyData: (target) => target.forEach((_, i) => (target[i] = (i * 13) % 200)),
+    };
+    const inputs = { active: true, analyser: live ?? noise, compact: false };
+    const state = createWaveformState();
+    const started = performance.now();
+    for (let frame = 1; frame <= frames; frame += 1) {
+      processFrame(state, inputs, frame * 40, 44);
+      drawWaveform(context, state, 380, 44);
+    }
+    return { meanMs: (performance.now() - started) / frames, withAnalyser: live !== null };
   },
   statuses: () => statuses.map((mark) => mark.status),
   warnings: () => [...warnings],

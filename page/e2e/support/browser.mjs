@@ -1,5 +1,4 @@
 // Debian's Chromium driven by playwright-core; never a downloaded browser.
-import { join } from "node:path";
 import { chromium } from "playwright-core";
 
 export const CHROMIUM = process.env.VLM_CHROMIUM ?? "/usr/bin/chromium";
@@ -14,8 +13,8 @@ const NATIVE_HLS_SWITCH = () => {
   };
 };
 
-export async function launchBrowser({ runDir, env }) {
-  const context = await chromium.launchPersistentContext(join(runDir, "chromium-profile"), {
+export async function launchBrowser({ profileDir, env }) {
+  const context = await chromium.launchPersistentContext(profileDir, {
     executablePath: CHROMIUM,
     headless: true,
     env,

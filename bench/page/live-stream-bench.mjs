@@ -1,0 +1,146 @@
+// Live stream and waveform figures in Debian's Chromium against the demo station:
+//   node bench/page/live-stream-bench.mjs [runs]
+// Needs the demo station built (VLM_BUILD_DIR, default /work/main/build) and the page's npm
+// dependencies. Prints medians; asserts nothing.
+import { readFileSync, readdirSync } from "node:fs";
+import { setTimeout as sleep } from "node:timers/promises";
+import { startStack } from "../../page/e2e/support/stack.mjs";
+import { waitFor } from "../../page/e2e/support/wait.mjs";
+
+const RUNS = Number(process.argv[2] ?? 5);
+const PLAYLIST = "/hls/radio_velmora/live.m3u8";
+const CPU_WINDOW_MS = 10000;
+const TICKS_PER_SECOND = 100;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const ms = (value) => (value === null || Number.isNaN(value) ? "n/a" : `${value.toFixed(0)} ms`);
+
+/** Marks, inside the player page, the press, the first `playing` and the first "LIVE" word. */
+function installMarks() {
+  const marks = { pressed: null, playing: null, live: null };
+  window.benchMarks = marks;
+  document.addEventListener("mousedown", () => (marks.pressed ??= performance.now()), true);
+  document.addEventListener("playing", () => (marks.playing ??= performance.now()), true);
+  new MutationObserver(() => {
+    const word = document.querySelector(".live-pill")?.textContent ?? "";
+    if (marks.playing !== null && marks.live === null && word.includes("LIVE")) {
+      marks.live = performance.now();
+    }
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+}
+
+async function timeToLive(stack, query, limitMs) {
+  const page = await stack.browser.newPage();
+  try {
+    await page.goto(`${stack.preview.origin}/${query}`);
+    await page.evaluate(installMarks);
+    await page.locator(".primary-control").first().click();
+    const marks = await waitFor(
+      () => page.evaluate(() => (window.benchMarks.live !== null ? window.benchMarks : null)),
+      { limitMs, what: "LIVE after playing" },
+    );
+    return { toPlaying: marks.playing - marks.pressed, toLive: marks.live - marks.pressed };
+  } finally {
+    await page.close();
+  }
+}
+
+async function measurePath(stack, label, query, runs, limitMs) {
+  const results = [];
+  for (let run = 0; run < runs; run += 1) results.push(await timeToLive(stack, query, limitMs));
+  console.log(
+    `${label.padEnd(34)} press->playing ${ms(median(results.map((r) => r.toPlaying))).padStart(9)}` +
+      `   press->LIVE ${ms(median(results.map((r) => r.toLive))).padStart(9)}   (${runs} runs)`,
+  );
+}
+
+/** CPU seconds of every Chromium process of this run's profile, from /proc. */
+function chromiumCpuTicks(profileMarker) {
+  let renderer = 0;
+  let total = 0;
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      if (!cmdline.includes(profileMarker)) continue;
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const ticks = Number(fields[11]) + Number(fields[12]); // utime + stime
+      total += ticks;
+      if (cmdline.includes("--type=renderer")) renderer += ticks;
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return { renderer, total };
+}
+
+async function cpuShare(marker) {
+  const before = chromiumCpuTicks(marker);
+  await sleep(CPU_WINDOW_MS);
+  const after = chromiumCpuTicks(marker);
+  const share = (ticks) => `${((ticks / TICKS_PER_SECOND / (CPU_WINDOW_MS / 1000)) * 100).toFixed(1)} %`;
+  return `renderers ${share(after.renderer - before.renderer)}, all Chromium ${share(after.total - before.total)}`;
+}
+
+async function measureCpu(stack) {
+  const page = await stack.browser.newPage();
+  try {
+    await page.setViewportSize({ width: 720, height: 496 });
+    await page.goto(`${stack.preview.origin}/?native-hls-off`);
+    await page.locator(".primary-control").first().click();
+    await waitFor(
+      () => page.evaluate(() => document.querySelector("audio")?.currentTime > 1),
+      { limitMs: 30000, what: "audio playing" },
+    );
+    await sleep(2000);
+    const marker = stack.browserProfileDir;
+    console.log(`CPU playing, waveform visible (${CPU_WINDOW_MS / 1000} s): ${await cpuShare(marker)}`);
+    // Headless Chromium keeps every tab visible; the page is told it is hidden instead, which
+    // is what stops the waveform's frame loop.
+    await page.evaluate(() => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await sleep(1000);
+    console.log(`CPU playing, document hidden   (${CPU_WINDOW_MS / 1000} s): ${await cpuShare(marker)}`);
+  } finally {
+    await page.close();
+  }
+}
+
+async function measureWaveformFrame(stack) {
+  const page = await stack.browser.newPage();
+  try {
+    await page.goto(`${stack.preview.origin}/e2e/harness/index.html?native-hls-off`);
+    await page.evaluate(() => window.vlmHarness.press());
+    await waitFor(async () => (await page.evaluate(() => window.vlmHarness.state().status)) === "live", {
+      limitMs: 30000,
+      what: "live",
+    });
+    await page.evaluate(() => window.vlmHarness.waveformFrameCost(100)); // warm-up
+    const result = await page.evaluate(() => window.vlmHarness.waveformFrameCost(2000));
+    const source = result.withAnalyser ? "live analyser" : "noise";
+    console.log(`waveform frame script time: ${result.meanMs.toFixed(3)} ms (mean of 2000, ${source})`);
+  } finally {
+    await page.close();
+  }
+}
+
+const stack = await startStack("bench");
+try {
+  console.log(`Chromium ${stack.browser.browser()?.version() ?? "(persistent context)"}`);
+  await measurePath(stack, "hls.js (native HLS off)", "?native-hls-off", RUNS, 30000);
+  await measurePath(stack, "native HLS (Chromium)", "", RUNS, 30000);
+  await stack.station.failRoute(PLAYLIST);
+  await measurePath(stack, "MP3 fallback (HLS routes fail)", "?native-hls-off", Math.min(RUNS, 3), 60000);
+  await stack.station.reset();
+  await measureCpu(stack);
+  await measureWaveformFrame(stack);
+} finally {
+  await stack.close();
+}
