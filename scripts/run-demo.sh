@@ -25,10 +25,16 @@ else
     "$0/bin/radio-velmora-player" & player=$!
     sleep 6
     # Press play: the primary control sits in the middle of the control bar.
-    eval "$(xdotool search --sync --name "^Radio Velmora$" getwindowgeometry --shell)"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 54)) click 1
+    window=""
+    while [ -z "$window" ]; do
+      window=$(xdotool search --onlyvisible --name "^Radio Velmora$" 2>/dev/null | head -n 1 || true)
+      sleep 0.2
+    done
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
     sleep $(($1 - 6))
-    import -window root "$0/demo-screenshot.png"
+    # The window itself: without a compositor its transparent corners show black.
+    import -window "$window" "$0/demo-screenshot.png"
     echo "Screenshot: $0/demo-screenshot.png"
     kill $player; wait $player 2>/dev/null || true' "$build" "$seconds"
 fi

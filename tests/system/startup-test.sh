@@ -13,8 +13,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 player=$!
 trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
 
-window=$(timeout 20 xdotool search --sync --name '^Radio Velmora$' | head -n 1) ||
-  fail "no window titled Radio Velmora"
+window=""
+for _ in $(seq 1 200); do
+  # Short-lived helper windows can vanish mid-search; ask again until the main one shows.
+  window=$(xdotool search --onlyvisible --name '^Radio Velmora$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled Radio Velmora"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 720 ] && [ "$HEIGHT" = 496 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 720x496"

@@ -7,8 +7,15 @@ items=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
   org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null) || exit 1
 entry=$(grep -o "'[^']*'" <<<"$items" | head -n 1 | tr -d "'")
 [ -n "$entry" ] || exit 1
-service="${entry%%/*}"
-path="/${entry#*/}"
+if [[ "$entry" == */* ]]; then
+  service="${entry%%/*}"
+  path="/${entry#*/}"
+else
+  # The watcher may record the bus name alone: find the item's object by introspection.
+  service="$entry"
+  path=$(gdbus introspect --session --dest "$service" --object-path / --recurse |
+    awk '/^ *node \// {node=$2} /interface org.kde.StatusNotifierItem/ {print node; exit}')
+fi
 menu=$(gdbus call --session --dest "$service" --object-path "$path" \
   --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu |
   grep -o "'/[^']*'" | tr -d "'")
