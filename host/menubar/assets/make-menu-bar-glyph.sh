@@ -7,7 +7,10 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-$here/vlm-menu-bar.png}
 im=/usr/bin/convert
-work=$(mktemp -d)
+# Scratch files stay inside the repository's ignored cache folder.
+cache="$here/../../../.cache"
+mkdir -p "$cache"
+work=$(mktemp -d "$cache/menu-bar-glyph.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Coordinates at 176 x 176 (4 x 44).
