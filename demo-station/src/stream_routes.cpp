@@ -47,6 +47,10 @@ struct Mp3Listener {
 void serve_mp3(StationState& state, httplib::Response& res) {
   auto listener = std::make_shared<Mp3Listener>();
   listener->ticket = state.streams.ticket();
+  // An endless stream has no byte ranges: answer a player's "Range: bytes=0-" with the whole
+  // stream (left alone, the server would call it 206 without a Content-Range, which browsers
+  // refuse).
+  res.status = 200;
   res.set_header("Cache-Control", "no-cache, no-store");
   res.set_header("icy-name", "Radio Velmora");
   res.set_header("Connection", "close");

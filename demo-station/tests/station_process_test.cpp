@@ -247,6 +247,23 @@ TEST_F(StationProcessTest, CutEndsAnOpenMp3Stream) {
   EXPECT_GE(received, 5u * 128000 / 8);
 }
 
+TEST_F(StationProcessTest, Mp3StreamAnswersARangeRequestWithTheWholeStream) {
+  // Media players open streams with "Range: bytes=0-"; a 206 without Content-Range is refused.
+  auto client = trusted_client(*station_);
+  int status = 0;
+  std::string content_range = "unset";
+  auto result = client->Get(
+      "/listen/radio_velmora/vlm.mp3", {{"Range", "bytes=0-"}},
+      [&](const httplib::Response& response) {
+        status = response.status;
+        content_range = response.get_header_value("Content-Range");
+        return true;
+      },
+      [](const char*, std::size_t) { return false; });  // one block is enough
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(content_range, "");
+}
+
 TEST_F(StationProcessTest, HlsPlaylistAndSegmentsCanBeSwitchedOff) {
   auto client = trusted_client(*station_);
   auto playlist = client->Get("/hls/radio_velmora/live.m3u8");
