@@ -30,7 +30,11 @@ function installMarks() {
     if (marks.playing !== null && marks.live === null && word.includes("LIVE")) {
       marks.live = performance.now();
     }
-  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  }).observe(document.body, {
+    subtree: true,
+    childList: true,
+    characterData: true,
+  });
 }
 
 async function timeToLive(stack, query, limitMs) {
@@ -43,7 +47,10 @@ async function timeToLive(stack, query, limitMs) {
       () => page.evaluate(() => (window.benchMarks.live !== null ? window.benchMarks : null)),
       { limitMs, what: "LIVE after playing" },
     );
-    return { toPlaying: marks.playing - marks.pressed, toLive: marks.live - marks.pressed };
+    return {
+      toPlaying: marks.playing - marks.pressed,
+      toLive: marks.live - marks.pressed,
+    };
   } finally {
     await page.close();
   }
@@ -82,34 +89,64 @@ async function cpuShare(marker) {
   const before = chromiumCpuTicks(marker);
   await sleep(CPU_WINDOW_MS);
   const after = chromiumCpuTicks(marker);
-  const share = (ticks) => `${((ticks / TICKS_PER_SECOND / (CPU_WINDOW_MS / 1000)) * 100).toFixed(1)} %`;
+  const share = (ticks) =>
+    `${((ticks / TICKS_PER_SECOND / (CPU_WINDOW_MS / 1000)) * 100).toFixed(1)} %`;
   return `renderers ${share(after.renderer - before.renderer)}, all Chromium ${share(after.total - before.total)}`;
 }
 
-async function measureCpu(stack) {
+// Headless Chromium keeps every tab visible; the page is told it is hidden instead, which is
+// what stops the waveform's frame loop (the browser's own painting goes on regardless).
+function pretendHidden() {
+  Object.defineProperty(document, "hidden", {
+    configurable: true,
+    get: () => true,
+  });
+  Object.defineProperty(document, "visibilityState", {
+    configurable: true,
+    get: () => "hidden",
+  });
+  document.dispatchEvent(new Event("visibilitychange"));
+}
+
+// hls.js fills 45 s of buffer right after the start; measure once that has settled.
+const SETTLE_MS = 15000;
+
+async function playingPage(stack, path, start) {
   const page = await stack.browser.newPage();
+  await page.setViewportSize({ width: 720, height: 496 });
+  await page.goto(`${stack.preview.origin}${path}`);
+  await start(page);
+  await waitFor(() => page.evaluate(() => document.querySelector("audio")?.currentTime > 1), {
+    limitMs: 30000,
+    what: "audio playing",
+  });
+  await sleep(SETTLE_MS);
+  return page;
+}
+
+async function measureCpu(stack) {
+  const marker = stack.browserProfileDir;
+  const bare = await playingPage(stack, "/e2e/harness/index.html?native-hls-off", (page) =>
+    page.evaluate(() => window.vlmHarness.press()),
+  );
   try {
-    await page.setViewportSize({ width: 720, height: 496 });
-    await page.goto(`${stack.preview.origin}/?native-hls-off`);
-    await page.locator(".primary-control").first().click();
-    await waitFor(
-      () => page.evaluate(() => document.querySelector("audio")?.currentTime > 1),
-      { limitMs: 30000, what: "audio playing" },
-    );
-    await sleep(2000);
-    const marker = stack.browserProfileDir;
-    console.log(`CPU playing, waveform visible (${CPU_WINDOW_MS / 1000} s): ${await cpuShare(marker)}`);
-    // Headless Chromium keeps every tab visible; the page is told it is hidden instead, which
-    // is what stops the waveform's frame loop.
-    await page.evaluate(() => {
-      Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
-      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
-      document.dispatchEvent(new Event("visibilitychange"));
-    });
-    await sleep(1000);
-    console.log(`CPU playing, document hidden   (${CPU_WINDOW_MS / 1000} s): ${await cpuShare(marker)}`);
+    console.log(`  bare page, no waveform:       ${await cpuShare(marker)}`);
+    await bare.evaluate(() => window.vlmHarness.showWaveform());
+    console.log(`  bare page, waveform visible:  ${await cpuShare(marker)}`);
+    await bare.evaluate(pretendHidden);
+    console.log(`  bare page, document hidden:   ${await cpuShare(marker)}`);
   } finally {
-    await page.close();
+    await bare.close();
+  }
+  const player = await playingPage(stack, "/?native-hls-off", (page) =>
+    page.locator(".primary-control").first().click(),
+  );
+  try {
+    console.log(`  whole player page, visible:   ${await cpuShare(marker)}`);
+    await player.evaluate(pretendHidden);
+    console.log(`  whole player page, hidden:    ${await cpuShare(marker)}`);
+  } finally {
+    await player.close();
   }
 }
 
@@ -118,14 +155,19 @@ async function measureWaveformFrame(stack) {
   try {
     await page.goto(`${stack.preview.origin}/e2e/harness/index.html?native-hls-off`);
     await page.evaluate(() => window.vlmHarness.press());
-    await waitFor(async () => (await page.evaluate(() => window.vlmHarness.state().status)) === "live", {
-      limitMs: 30000,
-      what: "live",
-    });
+    await waitFor(
+      async () => (await page.evaluate(() => window.vlmHarness.state().status)) === "live",
+      {
+        limitMs: 30000,
+        what: "live",
+      },
+    );
     await page.evaluate(() => window.vlmHarness.waveformFrameCost(100)); // warm-up
     const result = await page.evaluate(() => window.vlmHarness.waveformFrameCost(2000));
     const source = result.withAnalyser ? "live analyser" : "noise";
-    console.log(`waveform frame script time: ${result.meanMs.toFixed(3)} ms (mean of 2000, ${source})`);
+    console.log(
+      `waveform frame script time: ${result.meanMs.toFixed(3)} ms (mean of 2000, ${source})`,
+    );
   } finally {
     await page.close();
   }
@@ -137,8 +179,15 @@ try {
   await measurePath(stack, "hls.js (native HLS off)", "?native-hls-off", RUNS, 30000);
   await measurePath(stack, "native HLS (Chromium)", "", RUNS, 30000);
   await stack.station.failRoute(PLAYLIST);
-  await measurePath(stack, "MP3 fallback (HLS routes fail)", "?native-hls-off", Math.min(RUNS, 3), 60000);
+  await measurePath(
+    stack,
+    "MP3 fallback (HLS routes fail)",
+    "?native-hls-off",
+    Math.min(RUNS, 3),
+    60000,
+  );
   await stack.station.reset();
+  console.log(`CPU over ${CPU_WINDOW_MS / 1000} s while playing over hls.js (100 % = one core):`);
   await measureCpu(stack);
   await measureWaveformFrame(stack);
 } finally {

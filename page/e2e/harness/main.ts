@@ -1,7 +1,10 @@
 // A bare page holding one live stream engine, driven by the browser tests and the bench
 // through `window.vlmHarness`. Never part of the player itself.
+import { createElement } from "react";
+import { createRoot, type Root } from "react-dom/client";
 import { browserDeps } from "../../src/engine/engine-deps";
 import { createLiveStreamEngine } from "../../src/engine/live-stream-engine";
+import { Waveform } from "../../src/waveform/waveform";
 import { drawWaveform } from "../../src/waveform/waveform-draw";
 import {
   canvasSize,
@@ -37,6 +40,15 @@ engine.subscribe(() => {
 });
 // Media events do not bubble; the capture phase still sees them on their way down.
 document.addEventListener("playing", () => playingAt.push(performance.now()), true);
+
+let waveformRoot: Root | null = null;
+
+function renderWaveform() {
+  if (!waveformRoot) return;
+  const { isPlaying, analyser } = engine.getState();
+  waveformRoot.render(createElement(Waveform, { active: isPlaying, analyser }));
+}
+engine.subscribe(renderWaveform);
 
 function firstAudio(): HTMLAudioElement | null {
   return document.querySelector("audio");
@@ -75,6 +87,15 @@ const harness = {
       toPlaying: playing === undefined ? null : playing - pressedAt,
       toLive: live === undefined ? null : live.at - pressedAt,
     };
+  },
+  /** Shows one full-size waveform fed by the engine, the only moving thing on this page. */
+  showWaveform() {
+    if (waveformRoot) return;
+    const box = document.createElement("div");
+    box.style.cssText = "width: 380px; height: 44px; display: grid;";
+    document.body.appendChild(box);
+    waveformRoot = createRoot(box);
+    renderWaveform();
   },
   /**
    * Mean script time of one processed waveform frame (maths and drawing calls) on a canvas of
