@@ -9,7 +9,7 @@ import { waitFor } from "../../page/e2e/support/wait.mjs";
 
 const RUNS = Number(process.argv[2] ?? 5);
 const PLAYLIST = "/hls/radio_velmora/live.m3u8";
-const CPU_WINDOW_MS = 10000;
+const CPU_WINDOW_MS = Number(process.env.VLM_BENCH_CPU_WINDOW_MS ?? 20000);
 const TICKS_PER_SECOND = 100;
 
 const median = (values) => {
@@ -108,6 +108,25 @@ function pretendHidden() {
   document.dispatchEvent(new Event("visibilitychange"));
 }
 
+/** Counts the animation frames the page asks for, to show that the loop really sleeps. */
+function countAnimationFrames() {
+  const request = window.requestAnimationFrame.bind(window);
+  window.frameRequests = 0;
+  window.requestAnimationFrame = (callback) => {
+    window.frameRequests += 1;
+    return request(callback);
+  };
+}
+
+async function frameRate(page) {
+  const count = await page.evaluate(() => {
+    const value = window.frameRequests;
+    window.frameRequests = 0;
+    return value;
+  });
+  return `, ${(count / (CPU_WINDOW_MS / 1000)).toFixed(1)} animation frames/s`;
+}
+
 // hls.js fills 45 s of buffer right after the start; measure once that has settled.
 const SETTLE_MS = 15000;
 
@@ -131,10 +150,17 @@ async function measureCpu(stack) {
   );
   try {
     console.log(`  bare page, no waveform:       ${await cpuShare(marker)}`);
+    await bare.evaluate(countAnimationFrames);
     await bare.evaluate(() => window.vlmHarness.showWaveform());
-    console.log(`  bare page, waveform visible:  ${await cpuShare(marker)}`);
+    console.log(
+      `  bare page, waveform visible:  ${await cpuShare(marker)}${await frameRate(bare)}`,
+    );
     await bare.evaluate(pretendHidden);
-    console.log(`  bare page, document hidden:   ${await cpuShare(marker)}`);
+    console.log(
+      `  bare page, document hidden:   ${await cpuShare(marker)}${await frameRate(bare)}`,
+    );
+    await bare.evaluate(() => window.vlmHarness.removeWaveform());
+    console.log(`  bare page, waveform removed:  ${await cpuShare(marker)}`);
   } finally {
     await bare.close();
   }
@@ -173,23 +199,24 @@ async function measureWaveformFrame(stack) {
   }
 }
 
-const stack = await startStack("bench");
-try {
-  console.log(`Chromium ${stack.browser.browser()?.version() ?? "(persistent context)"}`);
+async function measureStartTimes(stack) {
   await measurePath(stack, "hls.js (native HLS off)", "?native-hls-off", RUNS, 30000);
   await measurePath(stack, "native HLS (Chromium)", "", RUNS, 30000);
   await stack.station.failRoute(PLAYLIST);
-  await measurePath(
-    stack,
-    "MP3 fallback (HLS routes fail)",
-    "?native-hls-off",
-    Math.min(RUNS, 3),
-    60000,
-  );
+  const mp3Runs = Math.min(RUNS, 3);
+  await measurePath(stack, "MP3 fallback (HLS routes fail)", "?native-hls-off", mp3Runs, 60000);
   await stack.station.reset();
+}
+
+// VLM_BENCH_ONLY=cpu runs the CPU figures alone.
+const only = process.env.VLM_BENCH_ONLY;
+const stack = await startStack("bench");
+try {
+  console.log(`Chromium ${stack.browser.browser()?.version() ?? "(persistent context)"}`);
+  if (!only) await measureStartTimes(stack);
   console.log(`CPU over ${CPU_WINDOW_MS / 1000} s while playing over hls.js (100 % = one core):`);
   await measureCpu(stack);
-  await measureWaveformFrame(stack);
+  if (!only) await measureWaveformFrame(stack);
 } finally {
   await stack.close();
 }

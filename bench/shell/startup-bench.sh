@@ -16,7 +16,8 @@ exec "$root/scripts/system-session.sh" "$build/bench-sessions/startup" -- \
     rm -rf "$XDG_DATA_HOME"/*.player "$XDG_CACHE_HOME"/*.player
     start=$(date +%s%N)
     "$build/bin/radio-velmora-player" >/dev/null 2>&1 & player=$!
-    while :; do
+    deadline=$(( $(date +%s) + 30 ))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
       title=$("$menu" 2>/dev/null | head -n 1 || true)
       case "$title" in "Now Playing: "*) [ "$title" != "Now Playing: Radio Velmora" ] && break ;; esac
       sleep 0.01
@@ -35,6 +36,7 @@ exec "$root/scripts/system-session.sh" "$build/bench-sessions/startup" -- \
       done
     fi
     kill $player; wait $player 2>/dev/null || true
+    sleep 1  # let the watcher drop the old item before the next launch
   done
   sorted=($(printf "%s\n" "${times[@]}" | sort -n))
   echo "exec -> first page command: median ${sorted[$((runs / 2))]} ms over $runs runs (all: ${times[*]} ms)"

@@ -5,7 +5,7 @@ set -euo pipefail
 items=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
   --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
   org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null) || exit 1
-entry=$(grep -o "'[^']*'" <<<"$items" | head -n 1 | tr -d "'")
+entry=$(grep -o "'[^']*'" <<<"$items" | tail -n 1 | tr -d "'")
 [ -n "$entry" ] || exit 1
 if [[ "$entry" == */* ]]; then
   service="${entry%%/*}"
