@@ -92,10 +92,13 @@ const harness = {
   showWaveform() {
     if (waveformRoot) return;
     const box = document.createElement("div");
-    box.style.cssText = "width: 380px; height: 44px; display: grid;";
     document.body.appendChild(box);
     waveformRoot = createRoot(box);
     renderWaveform();
+  },
+  removeWaveform() {
+    waveformRoot?.unmount();
+    waveformRoot = null;
   },
   /**
    * Mean script time of one processed waveform frame (maths and drawing calls) on a canvas of

@@ -13,3 +13,11 @@ it.each([
   expect(box).toHaveAttribute("aria-hidden", "true");
   expect(box.querySelectorAll("canvas")).toHaveLength(1);
 });
+
+it("lays the canvas over its box so the canvas can never size the box it measures", () => {
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+  const { container } = render(<Waveform active analyser={null} />);
+  const canvas = container.querySelector("canvas") as HTMLCanvasElement;
+  expect(canvas.style.position).toBe("absolute");
+  expect((container.firstElementChild as HTMLElement).style.position).toBe("relative");
+});

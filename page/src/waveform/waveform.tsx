@@ -2,6 +2,17 @@ import { useEffect, useRef, useState } from "react";
 import { browserLoopEnvironment, startWaveformLoop } from "./waveform-loop";
 import { createWaveformState } from "./waveform-math";
 
+// The canvas is laid over its box instead of inside its flow: a canvas that sized its own box
+// would feed the size watch its own backing size and grow on every round.
+const BOX_STYLE = { position: "relative" } as const;
+const CANVAS_STYLE = {
+  position: "absolute",
+  inset: 0,
+  width: "100%",
+  height: "100%",
+  display: "block",
+} as const;
+
 export interface WaveformProps {
   active: boolean;
   analyser: AnalyserNode | null;
@@ -29,8 +40,9 @@ export function Waveform({ active, analyser, compact = false }: WaveformProps) {
       ref={boxRef}
       className={compact ? "waveform compact-waveform" : "waveform"}
       aria-hidden="true"
+      style={BOX_STYLE}
     >
-      <canvas ref={canvasRef} />
+      <canvas ref={canvasRef} style={CANVAS_STYLE} />
     </div>
   );
 }
