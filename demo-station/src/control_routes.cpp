@@ -58,6 +58,7 @@ void install_control_routes(httplib::Server& server, StationState& state) {
   server.Post("/reset", [&state](const httplib::Request&, httplib::Response& res) {
     state.overrides.clear();
     state.hls_failing = false;
+    state.shifted_clock.set_offset(std::chrono::milliseconds(0));
     state.hangs.release_all();
     res.set_content("ok\n", "text/plain");
   });
@@ -70,6 +71,12 @@ void install_control_routes(httplib::Server& server, StationState& state) {
   });
   server.Post("/cut-streams", [&state](const httplib::Request&, httplib::Response& res) {
     state.streams.release_all();
+    res.set_content("ok\n", "text/plain");
+  });
+  server.Put("/clock", [&state](const httplib::Request& req, httplib::Response& res) {
+    auto offset = read_number<std::int64_t>(req.get_param_value("offset_ms"));
+    if (!offset) return refuse(res, "offset_ms must be a whole number of milliseconds");
+    state.shifted_clock.set_offset(std::chrono::milliseconds(*offset));
     res.set_content("ok\n", "text/plain");
   });
   server.Post("/hls/fail", [&state](const httplib::Request&, httplib::Response& res) {

@@ -51,8 +51,12 @@ nlohmann::json now_playing_document(const std::vector<DemoTrack>& tracks,
   const auto duration = static_cast<std::int64_t>(std::lround(track_seconds));
   const auto elapsed =
       static_cast<std::int64_t>(seconds - static_cast<double>(slot) * track_seconds);
-  const DemoTrack& current = tracks[static_cast<std::size_t>(slot % count)];
-  const DemoTrack& next = tracks[static_cast<std::size_t>((slot + 1) % count)];
+  // Floored modulo: a clock set before the epoch still picks a track.
+  auto track_at = [&](std::int64_t n) -> const DemoTrack& {
+    return tracks[static_cast<std::size_t>(((n % count) + count) % count)];
+  };
+  const DemoTrack& current = track_at(slot);
+  const DemoTrack& next = track_at(slot + 1);
 
   nlohmann::json document = {
       {"station",

@@ -2,6 +2,7 @@
 // Everything the station's routes and its control interface share.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,19 @@ namespace vlm::demo {
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
+// The wall clock moved by an offset the control interface sets, so tests can reach a track
+// change or a loop wrap of the live stream without waiting for it.
+class ShiftedClock {
+ public:
+  std::chrono::system_clock::time_point now() const {
+    return std::chrono::system_clock::now() + std::chrono::milliseconds(offset_ms_.load());
+  }
+  void set_offset(std::chrono::milliseconds offset) { offset_ms_ = offset.count(); }
+
+ private:
+  std::atomic<std::int64_t> offset_ms_{0};
+};
+
 struct StationState {
   StationOptions options;
   MediaLibrary media;
@@ -24,7 +38,8 @@ struct StationState {
   std::vector<DemoTrack> tracks;
   std::string own_origin;  // "https://127.0.0.1:<port>"
   std::string like_key;
-  Clock clock = [] { return std::chrono::system_clock::now(); };
+  ShiftedClock shifted_clock;
+  Clock clock = [this] { return shifted_clock.now(); };
 
   RouteOverrides overrides;
   LikeBook likes;

@@ -199,3 +199,13 @@ void DemoStationProcess::fail_hls() {
 }
 
 }  // namespace vlm::demo
+
+namespace vlm::demo {
+
+void DemoStationProcess::set_clock_offset(long long offset_ms) {
+  auto client = control_client(control_port_);
+  expect_ok(client.Put("/clock?offset_ms=" + std::to_string(offset_ms), "", "text/plain"),
+            "set clock");
+}
+
+}  // namespace vlm::demo

@@ -32,11 +32,13 @@ class DemoStationProcess {
   void set_route_bytes(const std::string& path, int status, std::string raw_body);
   void set_route_huge(const std::string& path, int status, unsigned long long size,
                       const std::string& content_type = "application/octet-stream");
-  void reset_routes();
+  void reset_routes();  // also HLS failure and clock offset
   nlohmann::json likes();
   void clear_likes();
   void cut_streams();
   void fail_hls();
+  // Runs the station's clock `offset_ms` ahead of the wall clock (now playing, schedule, HLS).
+  void set_clock_offset(long long offset_ms);
 
  private:
   pid_t pid_ = -1;

@@ -32,7 +32,7 @@ TEST(NowPlaying, RotatesOneTrackPerPeriodAndAnnouncesTheNext) {
   };
   const Case cases[] = {
       {0.0, 0, 1, 0},      {29.9, 0, 1, 29}, {30.0, 1, 2, 0}, {7 * 30 + 12.0, 7, 0, 12},
-      {8 * 30.0, 0, 1, 0},
+      {8 * 30.0, 0, 1, 0}, {-1.0, 7, 0, 29},  // before the epoch (a clock moved far back)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);

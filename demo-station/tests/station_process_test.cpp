@@ -99,6 +99,30 @@ TEST(StationProcessRotation, NextTrackComesOnAirWhenThePeriodEnds) {
   }
 }
 
+TEST_F(StationProcessTest, ClockOffsetMovesNowPlayingAndTheLiveWindowAhead) {
+  auto client = trusted_client(*station_);
+  auto sequence = [&] {
+    const std::string text = client->Get("/hls/radio_velmora/live.m3u8")->body;
+    const auto at = text.find("#EXT-X-MEDIA-SEQUENCE:") + 22;
+    return std::stoll(text.substr(at, text.find('\n', at) - at));
+  };
+  auto slot = [&] {
+    return nlohmann::json::parse(client->Get("/api/nowplaying/1")->body)["now_playing"]["sh_id"]
+        .get<long long>();
+  };
+  const long long slot_before = slot();
+  const long long sequence_before = sequence();
+  station_->set_clock_offset(600'000);  // ten minutes: 200 periods of 3 s, ~300 segments
+  const long long slot_after = slot();
+  const long long sequence_after = sequence();
+  station_->set_clock_offset(0);
+  // A few seconds of real time may pass between the reads.
+  EXPECT_GE(slot_after - slot_before, 200);
+  EXPECT_LE(slot_after - slot_before, 205);
+  EXPECT_GE(sequence_after - sequence_before, 295);
+  EXPECT_LE(sequence_after - sequence_before, 310);
+}
+
 TEST_F(StationProcessTest, LikesNeedBothKeyHeadersAndAreRecorded) {
   auto client = trusted_client(*station_);
   const std::string body = R"({"trackId":"vlm-demo-1","title":"Harbour Lights"})";
