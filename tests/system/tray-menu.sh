@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Prints the labels of the tray item's menu as exported over D-Bus, one per line.
-# Needs the session bus of a running player and a status-notifier watcher.
+# Reads the tray item's menu as exported over D-Bus (needs the player's session bus and a
+# status-notifier watcher).
+#   tray-menu.sh               prints the labels, one per line
+#   tray-menu.sh click LABEL   activates the entry with that label
 set -euo pipefail
 items=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
   --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
@@ -19,6 +21,15 @@ fi
 menu=$(gdbus call --session --dest "$service" --object-path "$path" \
   --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu |
   grep -o "'/[^']*'" | tr -d "'")
-gdbus call --session --dest "$service" --object-path "$menu" \
-  --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' |
-  grep -o "'label': <'[^']*'>" | sed -e "s/'label': <'//" -e "s/'>$//"
+layout=$(gdbus call --session --dest "$service" --object-path "$menu" \
+  --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
+
+if [ "${1:-}" = "click" ]; then
+  # Each entry reads "(<id>, {... 'label': <'...'> ...}": take the id before the label.
+  id=$(grep -oP "\(\d+, \{[^}]*'label': <'\Q$2\E'>" <<<"$layout" | head -n 1 | grep -oP '^\(\K\d+')
+  [ -n "$id" ] || { echo "no menu entry labelled '$2'" >&2; exit 1; }
+  gdbus call --session --dest "$service" --object-path "$menu" \
+    --method com.canonical.dbusmenu.Event -- "$id" clicked '<int32 0>' 0 >/dev/null
+else
+  grep -o "'label': <'[^']*'>" <<<"$layout" | sed -e "s/'label': <'//" -e "s/'>$//"
+fi

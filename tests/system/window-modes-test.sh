@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# System test: the window modes and buttons on the real window, driven through the page with
+# clicks, and the tray menu over D-Bus: compact and full sizes with their minimum sizes, the
+# close button hiding the window, "Open Player" bringing it back, "Quit" ending with 0.
+# Usage: window-modes-test.sh BUILD_DIR   (inside scripts/system-session.sh with openbox)
+set -euo pipefail
+build="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$build/bin/radio-velmora-player" >"$VLM_SESSION_DIR/player.out" 2>&1 &
+player=$!
+trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
+
+window=""
+for _ in $(seq 1 200); do
+  window=$(xdotool search --onlyvisible --name '^Radio Velmora$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window"
+for _ in $(seq 1 100); do "$here/tray-menu.sh" >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 2  # the page has rendered
+
+geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+sw=${screen%x*}; sh=${screen#*x}
+expect_size() {  # width height what
+  for _ in $(seq 1 40); do geometry; [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && return; sleep 0.1; done
+  fail "$3: window is ${WIDTH}x${HEIGHT}, expected $1x$2"
+}
+expect_centred() {
+  geometry
+  local dx=$((X - (sw - WIDTH) / 2)) dy=$((Y - (sh - HEIGHT) / 2))
+  [ ${dx#-} -le 2 ] && [ ${dy#-} -le 2 ] || fail "$1: window at $X,$Y is not centred"
+}
+map_state() { xwininfo -id "$window" | awk '/Map State:/ {print $3}'; }
+click_at() {  # x y inside the window
+  geometry
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+}
+
+# Right after start the full window can still be shrunk to 360 x 142.
+xdotool windowsize "$window" 400 200; expect_size 400 200 "shrinking at start"
+xdotool windowsize "$window" 720 496; expect_size 720 496 "back to full size"
+
+# The mode button (top right of the header) switches to compact: 460 x 142, centred.
+click_at 676 31
+expect_size 460 142 "compact mode"
+expect_centred "compact mode"
+xdotool windowsize "$window" 300 100; sleep 0.5; geometry
+[ "$WIDTH" -ge 460 ] && [ "$HEIGHT" -ge 142 ] || fail "compact window shrank to ${WIDTH}x${HEIGHT}"
+
+# The "FULL" button (top right of the compact panel) switches back; 720 x 496 is now the minimum.
+geometry; click_at $((WIDTH - 34)) 22
+expect_size 720 496 "full mode"
+expect_centred "full mode"
+xdotool windowsize "$window" 400 200; sleep 0.5; geometry
+[ "$WIDTH" -ge 720 ] && [ "$HEIGHT" -ge 496 ] || fail "full window shrank to ${WIDTH}x${HEIGHT} after a switch"
+
+# The red light hides the window; the program and its tray item stay.
+click_at 35 31
+for _ in $(seq 1 30); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
+[ "$(map_state)" = IsUnMapped ] || fail "close did not hide the window"
+kill -0 $player || fail "close ended the program"
+
+# "Open Player" brings the same window back.
+"$here/tray-menu.sh" click "Open Player"
+for _ in $(seq 1 30); do [ "$(map_state)" = IsViewable ] && break; sleep 0.1; done
+[ "$(map_state)" = IsViewable ] || fail "Open Player did not show the window"
+
+# "Quit" ends the program at once with status 0.
+"$here/tray-menu.sh" click "Quit"
+for _ in $(seq 1 50); do kill -0 $player 2>/dev/null || break; sleep 0.1; done
+set +e; wait $player; status=$?; set -e
+[ "$status" = 0 ] || fail "Quit ended with status $status"
+trap - EXIT
+echo "PASS: compact 460x142 and full 720x496 centred with their minimum sizes; close hides; Open Player shows; Quit exits 0"
