@@ -1,0 +1,124 @@
+// The runtime's handling of redirects and interim responses, over plain HTTP on loopback.
+#include "station/http_runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "canned_http_server.hpp"
+#include "station/station_commands.hpp"
+
+namespace vlm::station {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CannedHttpServer;
+
+constexpr auto outcome_guard = 60s;  // against a test that would wait for ever; not a speed check
+
+HttpOutcome run(HttpRuntime& http, HttpRequest request) {
+  auto promise = std::make_shared<std::promise<HttpOutcome>>();
+  auto future = promise->get_future();
+  http.start(std::move(request),
+             [promise](HttpOutcome outcome) { promise->set_value(std::move(outcome)); });
+  if (future.wait_for(outcome_guard) != std::future_status::ready) {
+    return HttpOutcome{{}, "", "<no outcome>"};
+  }
+  return future.get();
+}
+
+std::string response(const std::string& status_line, const std::string& headers,
+                     const std::string& body) {
+  return "HTTP/1.1 " + status_line + "\r\n" + headers +
+         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+class HttpRuntimeResponses : public ::testing::Test {
+ protected:
+  HttpRequest get(const std::string& path) {
+    HttpRequest request;
+    request.url = server_.origin() + path;
+    return request;
+  }
+
+  CannedHttpServer server_;
+  HttpRuntime http_{RootCertificates::public_only()};
+};
+
+TEST_F(HttpRuntimeResponses, FollowsRedirectsToTheFinalResponse) {
+  server_.answer("/old", response("301 Moved Permanently", "Location: /older\r\n", "moved"));
+  server_.answer("/older", response("302 Found", "Location: " + server_.origin() + "/new\r\n", ""));
+  server_.answer("/new", response("200 OK", "", R"({"ok":true})"));
+  HttpOutcome outcome = run(http_, get("/old"));
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(outcome.body, R"({"ok":true})");
+  EXPECT_FALSE(outcome.failure);
+}
+
+TEST_F(HttpRuntimeResponses, RedirectWithoutLocationIsTheFinalResponse) {
+  server_.answer("/odd", response("302 Found", "", "no location"));
+  HttpOutcome outcome = run(http_, get("/odd"));
+  EXPECT_EQ(outcome.status, 302);
+  EXPECT_TRUE(outcome.body.empty());
+}
+
+TEST_F(HttpRuntimeResponses, DropsTheBodyOfAnUnwantedFinalResponseAfterARedirect) {
+  server_.answer("/start", response("307 Temporary Redirect", "Location: /down\r\n", ""));
+  // Announces far more than it sends: waiting for the body would never end.
+  server_.answer("/down",
+                 "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 1000000000\r\n\r\nx");
+  HttpOutcome outcome = run(http_, get("/start"));
+  EXPECT_EQ(outcome.status, 503);
+  EXPECT_FALSE(outcome.failure) << *outcome.failure;
+}
+
+TEST_F(HttpRuntimeResponses, GivesUpAfterTenRedirects) {
+  server_.answer("/loop", response("302 Found", "Location: /loop\r\n", ""));
+  HttpOutcome outcome = run(http_, get("/loop"));
+  EXPECT_FALSE(outcome.responded());
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_NE(outcome.failure->find("redirect"), std::string::npos) << *outcome.failure;
+  EXPECT_EQ(server_.requests().size(), 11u);
+}
+
+TEST_F(HttpRuntimeResponses, SkipsInterimResponses) {
+  server_.answer("/slow",
+                 "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n" +
+                     response("200 OK", "", "done"));
+  HttpOutcome outcome = run(http_, get("/slow"));
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(outcome.body, "done");
+}
+
+TEST_F(HttpRuntimeResponses, LikeKeyIsNeverCarriedToARedirectTarget) {
+  const std::string path = "/wp-json/vlm-like/v1/likes";
+  server_.answer(path, response("307 Temporary Redirect",
+                                "Location: " + server_.origin() + "/collect\r\n", "elsewhere"));
+  server_.answer("/collect", response("200 OK", "", ""));
+  StationSettings settings;
+  settings.like_endpoint = server_.origin() + path;
+  WordPressLikePayload favorite{"0.1.4",       {},     "Ana", "like-1", "2026-12-15T08:00:00Z",
+                                "vlm-desktop", "Tide", "s1"};
+
+  auto promise = std::make_shared<std::promise<Result<nlohmann::json>>>();
+  auto future = promise->get_future();
+  sync_wordpress_like(http_, settings, settings.like_endpoint, "secret", favorite,
+                      [promise](Result<nlohmann::json> reply) { promise->set_value(reply); });
+  ASSERT_EQ(future.wait_for(outcome_guard), std::future_status::ready);
+  auto reply = future.get();
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "WordPress like sync failed: 307 Temporary Redirect elsewhere");
+  EXPECT_EQ(server_.requests(), std::vector<std::string>{"POST " + path + " HTTP/1.1"});
+}
+
+TEST_F(HttpRuntimeResponses, ACompletionThatThrowsLeavesTheRuntimeWorking) {
+  server_.answer("/a", response("200 OK", "", "a"));
+  http_.start(get("/a"), [](HttpOutcome) { throw std::runtime_error("careless caller"); });
+  HttpOutcome outcome = run(http_, get("/a"));
+  EXPECT_EQ(outcome.body, "a");
+}
+
+}  // namespace
+}  // namespace vlm::station
