@@ -12,7 +12,7 @@
 
 namespace vlm::demo {
 
-inline constexpr int kLiveWindowSegments = 6;
+inline constexpr int kLiveWindowSegments = 12;
 
 struct LiveWindow {
   std::int64_t media_sequence = 0;          // number of the first listed segment

@@ -39,7 +39,7 @@ std::string header_value(const std::string& text, const std::string& tag) {
 
 const std::vector<double> kLoop(30, 2.0);  // a 60 s loop of 2 s segments
 
-TEST(LiveWindow, ListsTheSixLatestFinishedSegments) {
+TEST(LiveWindow, ListsTheLatestFinishedSegmentsOfAWindow) {
   struct Case {
     double now;
     std::int64_t first;
@@ -53,7 +53,7 @@ TEST(LiveWindow, ListsTheSixLatestFinishedSegments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);
-    const LiveWindow window = live_window(at_seconds(c.now), kLoop);
+    const LiveWindow window = live_window(at_seconds(c.now), kLoop, 6);
     EXPECT_EQ(window.media_sequence, c.first);
     const std::int64_t expected_count = c.last - c.first + 1;
     ASSERT_EQ(static_cast<std::int64_t>(window.segments.size()), expected_count);
@@ -92,7 +92,7 @@ TEST(LivePlaylist, CountsAWrapThatLeftTheWindowInTheDiscontinuitySequence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);
-    const std::string text = live_playlist_text(live_window(at_seconds(c.now), kLoop), kLoop);
+    const std::string text = live_playlist_text(live_window(at_seconds(c.now), kLoop, 6), kLoop);
     EXPECT_EQ(header_value(text, "#EXT-X-MEDIA-SEQUENCE"), c.media_sequence);
     EXPECT_EQ(header_value(text, "#EXT-X-DISCONTINUITY-SEQUENCE"), c.discontinuity_sequence);
     EXPECT_EQ(text.find("#EXT-X-DISCONTINUITY\n") != std::string::npos, c.has_tag);
