@@ -66,7 +66,7 @@ TEST(LiveWindow, ListsTheLatestFinishedSegmentsOfAWindow) {
 
 TEST(LivePlaylist, MarksEachLoopWrapAsADiscontinuity) {
   // Segments 58..63 at t = 128: loop 30 wraps at 60, the third loop's start.
-  const LiveWindow window = live_window(at_seconds(128.5), kLoop);
+  const LiveWindow window = live_window(at_seconds(128.5), kLoop, 6);
   const std::string text = live_playlist_text(window, kLoop);
   EXPECT_EQ(header_value(text, "#EXT-X-MEDIA-SEQUENCE"), "58");
   EXPECT_EQ(header_value(text, "#EXT-X-DISCONTINUITY-SEQUENCE"), "1");
