@@ -23,10 +23,11 @@ double round_trip_ms(HttpRuntime& http, const vlm::station::StationSettings& set
   std::promise<bool> done;
   auto future = done.get_future();
   const auto start = Clock::now();
-  vlm::station::fetch_now_playing(http, settings, [&done](vlm::Result<nlohmann::json> reply) {
-    if (!reply) std::fprintf(stderr, "reply failed: %s\n", reply.error().c_str());
-    done.set_value(reply.ok());
-  });
+  vlm::station::fetch_now_playing(
+      http, settings, [&done](vlm::Result<nlohmann::ordered_json> reply) {
+        if (!reply) std::fprintf(stderr, "reply failed: %s\n", reply.error().c_str());
+        done.set_value(reply.ok());
+      });
   const bool ok = future.get();
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (!ok) std::exit(1);

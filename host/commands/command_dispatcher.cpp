@@ -12,9 +12,9 @@ namespace vlm::commands {
 
 namespace {
 
-Result<nlohmann::json> null_or_error(const Status& status) {
+Result<nlohmann::ordered_json> null_or_error(const Status& status) {
   if (!status) return make_error(status.error());
-  return nlohmann::json(nullptr);
+  return nlohmann::ordered_json(nullptr);
 }
 
 struct LikeArguments {
@@ -40,7 +40,7 @@ Result<LikeArguments> read_like_arguments(std::string_view command, const nlohma
 station::Reply CommandDispatcher::on_main(shell::CommandReply reply) {
   auto shared = std::make_shared<shell::CommandReply>(std::move(reply));
   shell::App& app = context_.app;
-  return [&app, shared](Result<nlohmann::json> result) {
+  return [&app, shared](Result<nlohmann::ordered_json> result) {
     app.run_on_main(
         [shared, result = std::move(result)]() mutable { (*shared)(std::move(result)); });
   };

@@ -9,7 +9,7 @@
 namespace vlm::shell {
 
 // Answers one page command exactly once, on the main thread: a JSON value or an error text.
-using CommandReply = std::function<void(Result<nlohmann::json>)>;
+using CommandReply = std::function<void(Result<nlohmann::ordered_json>)>;
 
 // The program's own commands, reached through the bridge by name.
 class CommandHandler {

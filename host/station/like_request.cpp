@@ -61,12 +61,12 @@ Result<HttpRequest> like_request(LikeAction action, std::string_view endpoint,
   return request;
 }
 
-Result<nlohmann::json> like_reply(LikeAction action, const HttpOutcome& outcome) {
+Result<nlohmann::ordered_json> like_reply(LikeAction action, const HttpOutcome& outcome) {
   if (!outcome.responded()) {
     return make_error(request_failed_prefix(action) + outcome.failure.value_or("no response"));
   }
   const long status = *outcome.status;
-  if (status >= 200 && status <= 299) return nlohmann::json(nullptr);
+  if (status >= 200 && status <= 299) return nlohmann::ordered_json(nullptr);
   // A body that could not be read in full counts as empty.
   std::string body = outcome.body_complete() ? replace_invalid_utf8(outcome.body) : std::string();
   return make_error(sync_failed_prefix(action) + status_line_text(status) + " " + body);

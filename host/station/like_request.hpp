@@ -27,6 +27,6 @@ Result<HttpRequest> like_request(LikeAction action, std::string_view endpoint,
                                  const StationSettings& settings);
 
 // Null for a status of 200 to 299; otherwise the sentence with the website's reply.
-Result<nlohmann::json> like_reply(LikeAction action, const HttpOutcome& outcome);
+Result<nlohmann::ordered_json> like_reply(LikeAction action, const HttpOutcome& outcome);
 
 }  // namespace vlm::station

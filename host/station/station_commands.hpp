@@ -13,7 +13,8 @@
 
 namespace vlm::station {
 
-using Reply = std::function<void(vlm::Result<nlohmann::json>)>;  // called once, on any thread
+using Reply =
+    std::function<void(vlm::Result<nlohmann::ordered_json>)>;  // called once, on any thread
 
 // NowPlayingState: {"track": Track, "nextTrack": Track}.
 void fetch_now_playing(HttpRuntime& http, const StationSettings& settings, Reply reply);

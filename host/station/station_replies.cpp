@@ -34,17 +34,17 @@ std::optional<Error> check_outcome(const HttpOutcome& outcome, const Sentences& 
 
 }  // namespace
 
-Result<nlohmann::json> now_playing_reply(const HttpOutcome& outcome,
-                                         const StationSettings& settings) {
+Result<nlohmann::ordered_json> now_playing_reply(const HttpOutcome& outcome,
+                                                 const StationSettings& settings) {
   if (auto error = check_outcome(outcome, now_playing_sentences)) return *error;
   auto state = now_playing_state_from_body(outcome.body, settings);
   if (!state) return make_error(now_playing_sentences.payload_invalid + state.error());
-  return nlohmann::json(now_playing_state_to_json(*state));
+  return now_playing_state_to_json(*state);
 }
 
-Result<nlohmann::json> mix_feed_reply(const HttpOutcome& outcome) {
+Result<nlohmann::ordered_json> mix_feed_reply(const HttpOutcome& outcome) {
   if (auto error = check_outcome(outcome, mix_feed_sentences)) return *error;
-  return nlohmann::json(replace_invalid_utf8(outcome.body));
+  return nlohmann::ordered_json(replace_invalid_utf8(outcome.body));
 }
 
 }  // namespace vlm::station

@@ -9,10 +9,10 @@
 namespace vlm::station {
 
 // The NowPlayingState object, or "Now playing request failed: ..." / "... payload is invalid: ...".
-Result<nlohmann::json> now_playing_reply(const HttpOutcome& outcome,
-                                         const StationSettings& settings);
+Result<nlohmann::ordered_json> now_playing_reply(const HttpOutcome& outcome,
+                                                 const StationSettings& settings);
 
 // The feed text as a JSON string, invalid UTF-8 replaced; or "Saturday Mix ..." sentences.
-Result<nlohmann::json> mix_feed_reply(const HttpOutcome& outcome);
+Result<nlohmann::ordered_json> mix_feed_reply(const HttpOutcome& outcome);
 
 }  // namespace vlm::station

@@ -45,7 +45,7 @@ class QueueingApp : public fakes::FakeApp {
 
 struct Answer {
   int replies = 0;
-  std::optional<Result<json>> result;
+  std::optional<Result<nlohmann::ordered_json>> result;
   bool ok() const { return result && result->ok(); }
   std::string error() const { return result && !result->ok() ? result->error() : ""; }
 };
@@ -56,7 +56,7 @@ class DispatcherTest : public ::testing::Test {
 
   Answer call(std::string_view name, json args = json::object()) {
     Answer answer;
-    dispatcher.handle(name, args, [&answer](Result<json> result) {
+    dispatcher.handle(name, args, [&answer](Result<nlohmann::ordered_json> result) {
       ++answer.replies;
       answer.result = std::move(result);
     });
@@ -178,10 +178,11 @@ TEST_F(DispatcherTest, NetworkCommandsReplyLaterThroughTheMainLoop) {
   std::vector<Answer> answers(3);
   const char* names[] = {"fetch_now_playing", "fetch_saturday_mix_feed", "fetch_now_playing"};
   for (int i = 0; i < 3; ++i) {
-    dispatcher.handle(names[i], json::object(), [&answers, i](Result<json> result) {
-      ++answers[i].replies;
-      answers[i].result = std::move(result);
-    });
+    dispatcher.handle(names[i], json::object(),
+                      [&answers, i](Result<nlohmann::ordered_json> result) {
+                        ++answers[i].replies;
+                        answers[i].result = std::move(result);
+                      });
     EXPECT_EQ(answers[i].replies, 0) << "a network command replied before handle() returned";
   }
   ASSERT_TRUE(
@@ -200,7 +201,7 @@ TEST_F(DispatcherTest, LikeChecksRunBeforeAnyNetworkUse) {
                     {{"endpoint", "https://127.0.0.1:9/wp-json/vlm-like/v1/likes/"},
                      {"apiKey", "   "},
                      {"favorite", like()}},
-                    [&](Result<json> r) {
+                    [&](Result<nlohmann::ordered_json> r) {
                       ++endpoint.replies;
                       endpoint.result = std::move(r);
                     });
@@ -209,7 +210,7 @@ TEST_F(DispatcherTest, LikeChecksRunBeforeAnyNetworkUse) {
                     {{"endpoint", " https://127.0.0.1:9/wp-json/vlm-like/v1/likes "},
                      {"apiKey", " \t "},
                      {"favorite", like()}},
-                    [&](Result<json> r) {
+                    [&](Result<nlohmann::ordered_json> r) {
                       ++key.replies;
                       key.result = std::move(r);
                     });

@@ -13,7 +13,7 @@ class RecordingHandler : public CommandHandler {
   void handle(std::string_view name, const nlohmann::json& args, CommandReply reply) override {
     calls.emplace_back(name);
     last_args = args;
-    reply(nlohmann::json("handled"));
+    reply(nlohmann::ordered_json("handled"));
   }
   std::vector<std::string> calls;
   nlohmann::json last_args;
@@ -27,7 +27,7 @@ class RecordingFacility : public Facility {
               CommandReply& reply) override {
     if (operation == "unimplemented_here") return false;
     calls.emplace_back(operation);
-    reply(nlohmann::json(nullptr));
+    reply(nlohmann::ordered_json(nullptr));
     return true;
   }
   std::vector<std::string> calls;
@@ -38,14 +38,14 @@ class RecordingFacility : public Facility {
 
 struct Answer {
   bool replied = false;
-  Result<nlohmann::json> result = make_error("no reply");
+  Result<nlohmann::ordered_json> result = make_error("no reply");
 };
 
 class BridgeRouterTest : public ::testing::Test {
  protected:
   Answer send(const std::string& command, nlohmann::json args = nlohmann::json::object()) {
     Answer answer;
-    router.route({command, std::move(args)}, [&](Result<nlohmann::json> result) {
+    router.route({command, std::move(args)}, [&](Result<nlohmann::ordered_json> result) {
       EXPECT_FALSE(answer.replied) << "replied twice";
       answer.replied = true;
       answer.result = std::move(result);
@@ -130,11 +130,12 @@ TEST(BridgeRouterWithoutHandler, ProgramCommandsAreNotFound) {
   PermissionSet permissions;
   BridgeRouter router(app, permissions, {}, nullptr);
   bool replied = false;
-  router.route({"fetch_now_playing", nlohmann::json::object()}, [&](Result<nlohmann::json> r) {
-    replied = true;
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), "Command fetch_now_playing not found");
-  });
+  router.route({"fetch_now_playing", nlohmann::json::object()},
+               [&](Result<nlohmann::ordered_json> r) {
+                 replied = true;
+                 ASSERT_FALSE(r.ok());
+                 EXPECT_EQ(r.error(), "Command fetch_now_playing not found");
+               });
   EXPECT_TRUE(replied);
 }
 

@@ -29,12 +29,12 @@ class ScriptedHandler : public CommandHandler {
           50,
           [](gpointer data) -> gboolean {
             auto* reply = static_cast<CommandReply*>(data);
-            nlohmann::json track = {
+            nlohmann::ordered_json track = {
                 {"id", "t-1"},       {"artist", "Scripted Artist"}, {"title", "Scripted Title"},
                 {"artUrl", nullptr}, {"duration", nullptr},         {"elapsed", nullptr}};
-            nlohmann::json next = track;
+            nlohmann::ordered_json next = track;
             next["id"] = "t-2";
-            (*reply)(nlohmann::json{{"track", track}, {"nextTrack", next}});
+            (*reply)(nlohmann::ordered_json{{"track", track}, {"nextTrack", next}});
             delete reply;
             return G_SOURCE_REMOVE;
           },
@@ -43,7 +43,7 @@ class ScriptedHandler : public CommandHandler {
     }
     if (name == "fetch_saturday_mix_feed")
       return reply(make_error("Saturday Mix request failed: test"));
-    reply(nlohmann::json(nullptr));
+    reply(nlohmann::ordered_json(nullptr));
     if (on_call) on_call(calls.back());
   }
   std::vector<Call> calls;

@@ -102,10 +102,11 @@ TEST_F(HttpRuntimeResponses, LikeKeyIsNeverCarriedToARedirectTarget) {
   WordPressLikePayload favorite{"0.1.4",       {},     "Ana", "like-1", "2026-12-15T08:00:00Z",
                                 "vlm-desktop", "Tide", "s1"};
 
-  auto promise = std::make_shared<std::promise<Result<nlohmann::json>>>();
+  auto promise = std::make_shared<std::promise<Result<nlohmann::ordered_json>>>();
   auto future = promise->get_future();
-  sync_wordpress_like(http_, settings, settings.like_endpoint, "secret", favorite,
-                      [promise](Result<nlohmann::json> reply) { promise->set_value(reply); });
+  sync_wordpress_like(
+      http_, settings, settings.like_endpoint, "secret", favorite,
+      [promise](Result<nlohmann::ordered_json> reply) { promise->set_value(reply); });
   ASSERT_EQ(future.wait_for(outcome_guard), std::future_status::ready);
   auto reply = future.get();
   ASSERT_FALSE(reply);

@@ -30,7 +30,7 @@ constexpr const char* likes_path = "/wp-json/vlm-like/v1/likes";
 class ReplyCatcher {
  public:
   Reply reply() {
-    return [state = state_](Result<nlohmann::json> result) {
+    return [state = state_](Result<nlohmann::ordered_json> result) {
       state->thread = std::this_thread::get_id();
       state->promise.set_value(std::move(result));
     };
@@ -40,7 +40,7 @@ class ReplyCatcher {
     return future_.wait_for(limit) == std::future_status::ready;
   }
 
-  Result<nlohmann::json> get() {
+  Result<nlohmann::ordered_json> get() {
     if (!arrived_within(reply_guard)) return make_error("<no reply>");
     return future_.get();
   }
@@ -49,11 +49,11 @@ class ReplyCatcher {
 
  private:
   struct State {
-    std::promise<Result<nlohmann::json>> promise;
+    std::promise<Result<nlohmann::ordered_json>> promise;
     std::thread::id thread;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
-  std::future<Result<nlohmann::json>> future_ = state_->promise.get_future();
+  std::future<Result<nlohmann::ordered_json>> future_ = state_->promise.get_future();
 };
 
 class StationIntegration : public ::testing::Test {
@@ -78,20 +78,20 @@ class StationIntegration : public ::testing::Test {
     return "/users/soundcloud:users:" + std::string(config::soundcloud_user_id) + "/sounds.rss";
   }
 
-  Result<nlohmann::json> now_playing(HttpRuntime& http) {
+  Result<nlohmann::ordered_json> now_playing(HttpRuntime& http) {
     ReplyCatcher catcher;
     fetch_now_playing(http, settings_, catcher.reply());
     return catcher.get();
   }
-  Result<nlohmann::json> now_playing() { return now_playing(http_); }
+  Result<nlohmann::ordered_json> now_playing() { return now_playing(http_); }
 
-  Result<nlohmann::json> mix_feed() {
+  Result<nlohmann::ordered_json> mix_feed() {
     ReplyCatcher catcher;
     fetch_saturday_mix_feed(http_, settings_, catcher.reply());
     return catcher.get();
   }
 
-  Result<nlohmann::json> like(LikeAction action, std::string endpoint, std::string key) {
+  Result<nlohmann::ordered_json> like(LikeAction action, std::string endpoint, std::string key) {
     ReplyCatcher catcher;
     auto send = action == LikeAction::like ? sync_wordpress_like : delete_wordpress_like;
     send(http_, settings_, std::move(endpoint), std::move(key), favorite(), catcher.reply());
@@ -136,8 +136,11 @@ TEST_F(StationIntegration, MapsTheStationsNowPlayingDocument) {
     EXPECT_FALSE(track["id"].get<std::string>().empty());
     EXPECT_FALSE(track["title"].get<std::string>().empty());
     // The demo station names its artwork by its private address; it comes back public.
-    EXPECT_TRUE(track["artUrl"].get<std::string>().starts_with(station_->origin() + "/art/"))
-        << track["artUrl"];
+    // (One demo track has no artwork at all: null.)
+    if (!track["artUrl"].is_null()) {
+      EXPECT_TRUE(track["artUrl"].get<std::string>().starts_with(station_->origin() + "/art/"))
+          << track["artUrl"];
+    }
   }
 }
 

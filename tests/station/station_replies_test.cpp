@@ -58,10 +58,10 @@ TEST(NowPlayingReply, EveryTrackHasAllSixKeys) {
 TEST(MixFeedReply, TextOrSentence) {
   struct Case {
     HttpOutcome outcome;
-    Result<nlohmann::json> expected;
+    Result<nlohmann::ordered_json> expected;
   } cases[] = {
-      {{200, "<rss>caf\xE9</rss>", {}}, nlohmann::json("<rss>caf\xEF\xBF\xBD</rss>")},
-      {{200, "", {}}, nlohmann::json("")},
+      {{200, "<rss>caf\xE9</rss>", {}}, nlohmann::ordered_json("<rss>caf\xEF\xBF\xBD</rss>")},
+      {{200, "", {}}, nlohmann::ordered_json("")},
       {{404, "", {}}, make_error("Saturday Mix request failed: 404 Not Found")},
       {{{}, "", "SSL certificate problem: unable to get local issuer certificate"},
        make_error("Saturday Mix request failed: SSL certificate problem: unable to get local "

@@ -14,11 +14,11 @@ NotificationFacility::~NotificationFacility() {
 bool NotificationFacility::handle(App&, std::string_view operation, const nlohmann::json& args,
                                   CommandReply& reply) {
   if (operation == "is_permission_granted") {
-    reply(nlohmann::json(true));
+    reply(nlohmann::ordered_json(true));
   } else if (operation == "request_permission") {
-    reply(nlohmann::json("granted"));
+    reply(nlohmann::ordered_json("granted"));
   } else if (operation == "permission_state") {
-    reply(nlohmann::json("granted"));
+    reply(nlohmann::ordered_json("granted"));
   } else if (operation == "notify") {
     const auto title = args.find("title");
     const auto body = args.find("body");
@@ -43,7 +43,7 @@ bool NotificationFacility::handle(App&, std::string_view operation, const nlohma
       g_clear_error(&error);
       reply(make_error(message));
     } else {
-      reply(nlohmann::json(nullptr));
+      reply(nlohmann::ordered_json(nullptr));
     }
   } else {
     return false;

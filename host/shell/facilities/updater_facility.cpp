@@ -9,7 +9,7 @@ bool UpdaterFacility::handle(App&, std::string_view operation, const nlohmann::j
       reply(make_error("The configured updater endpoint must use a secure protocol like `https`."));
       return true;
     }
-    reply(nlohmann::json(nullptr));
+    reply(nlohmann::ordered_json(nullptr));
     return true;
   }
   if (operation == "download_and_install" || operation == "download" || operation == "install") {

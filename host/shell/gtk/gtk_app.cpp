@@ -122,7 +122,7 @@ gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
   g_object_ref(context);
   webkit_script_message_reply_ref(reply);
   app->router_->route(
-      std::get<BridgeMessage>(parsed), [reply, context](Result<nlohmann::json> result) {
+      std::get<BridgeMessage>(parsed), [reply, context](Result<nlohmann::ordered_json> result) {
         if (result.ok()) {
           const std::string json =
               result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -4,9 +4,9 @@ namespace vlm::shell::gtk {
 
 namespace {
 
-Result<nlohmann::json> as_reply(Status status) {
+Result<nlohmann::ordered_json> as_reply(Status status) {
   if (!status) return make_error(status.error());
-  return nlohmann::json(nullptr);
+  return nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace
@@ -36,23 +36,23 @@ bool WindowFacility::handle(App&, std::string_view operation, const nlohmann::js
     if (!position)
       reply(make_error(position.error()));
     else
-      reply(nlohmann::json{{"x", position->first}, {"y", position->second}});
+      reply(nlohmann::ordered_json{{"x", position->first}, {"y", position->second}});
   } else if (operation == "is_maximized") {
     if (!need_window()) return true;
     auto maximized = window->is_maximized();
     if (!maximized)
       reply(make_error(maximized.error()));
     else
-      reply(nlohmann::json(*maximized));
+      reply(nlohmann::ordered_json(*maximized));
   } else if (operation == "is_visible") {
     if (!need_window()) return true;
     auto visible = window->is_visible();
     if (!visible)
       reply(make_error(visible.error()));
     else
-      reply(nlohmann::json(*visible));
+      reply(nlohmann::ordered_json(*visible));
   } else if (operation == "scale_factor") {
-    if (need_window()) reply(nlohmann::json(window->scale_factor()));
+    if (need_window()) reply(nlohmann::ordered_json(window->scale_factor()));
   } else if (operation == "toggle_maximize") {
     if (!need_window()) return true;
     auto maximized = window->is_maximized();
