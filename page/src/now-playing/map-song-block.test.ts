@@ -93,6 +93,13 @@ describe("rewriteArtworkUrl", () => {
     [`${STATION_LAN_ORIGIN}/art/1.jpg`, `${STATION_ORIGIN}/art/1.jpg`],
     [`${STATION_LAN_ORIGIN}:8080/art/1.jpg`, `${STATION_ORIGIN}:8080/art/1.jpg`],
     ["https://cdn.example/art/1.jpg", "https://cdn.example/art/1.jpg"],
+    // A longer address or port that merely starts like the LAN origin is another host.
+    [`${STATION_LAN_ORIGIN}0/art/1.jpg`, `${STATION_LAN_ORIGIN}0/art/1.jpg`],
+    [`${STATION_LAN_ORIGIN}:104430/a.jpg`, `${STATION_ORIGIN}:104430/a.jpg`],
+    [
+      `${STATION_LAN_ORIGIN}/a.jpg?b=${STATION_LAN_ORIGIN}:10443/c`,
+      `${STATION_ORIGIN}/a.jpg?b=${STATION_ORIGIN}/c`,
+    ],
   ])("%s", (input, expected) => {
     expect(rewriteArtworkUrl(input)).toBe(expected);
   });
