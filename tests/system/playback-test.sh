@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# System test: pressing play in the real window makes sound come out. The null sink's monitor
+# is recorded and the station's live HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found
+# in it; then the tray menu reads "Stop" since the page reports that it is playing.
+# Usage: playback-test.sh BUILD_DIR   (inside scripts/system-session.sh, demo station running)
+set -euo pipefail
+build="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$build/bin/radio-velmora-player" >"$VLM_SESSION_DIR/player.out" 2>&1 &
+player=$!
+trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
+
+window=""
+for _ in $(seq 1 200); do
+  window=$(xdotool search --onlyvisible --name '^Radio Velmora$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window"
+for _ in $(seq 1 100); do "$here/tray-menu.sh" >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 2
+
+# The play button sits in the middle of the control bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
+
+playing=""
+for _ in $(seq 1 150); do
+  "$here/tray-menu.sh" 2>/dev/null | grep -qx "Stop" && { playing=yes; break; }
+  sleep 0.2
+done
+[ -n "$playing" ] || fail "the tray never read Stop after pressing play"
+
+sleep 2
+recording="$VLM_SESSION_DIR/monitor.raw"
+timeout 4 parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw >"$recording" || true
+read -r rms frequency < <(node "$here/measure-tone.mjs" "$recording")
+echo "recorded level $rms, frequency $frequency Hz"
+awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' || fail "silence on the sound card (level $rms)"
+awk -v f="$frequency" 'BEGIN { exit !((f > 425 && f < 455) || (f > 640 && f < 680)) }' ||
+  fail "the sound is not the station's tone ($frequency Hz)"
+echo "PASS: the station plays through the sound card ($frequency Hz, level $rms)"
