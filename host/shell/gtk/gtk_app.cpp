@@ -219,6 +219,9 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   g_object_unref(policies);
   g_object_unref(content);
   g_object_unref(web_context);
+  // Without a GPU (software GL) compositing costs more than it saves: draw in software.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view_),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
 
