@@ -6,21 +6,10 @@
 # Usage: startup-test.sh BUILD_DIR   (run inside scripts/system-session.sh)
 set -euo pipefail
 build="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/player-session.sh"
 
-"$build/bin/radio-velmora-player" >"$VLM_SESSION_DIR/player.out" 2>&1 &
-player=$!
-trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
-
-window=""
-for _ in $(seq 1 200); do
-  # Short-lived helper windows can vanish mid-search; ask again until the main one shows.
-  window=$(xdotool search --onlyvisible --name '^Radio Velmora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Radio Velmora"
+start_player "$build"
+wait_for_main_window
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 720 ] && [ "$HEIGHT" = 496 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 720x496"

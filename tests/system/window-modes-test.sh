@@ -5,21 +5,11 @@
 # Usage: window-modes-test.sh BUILD_DIR   (inside scripts/system-session.sh with openbox)
 set -euo pipefail
 build="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/player-session.sh"
 
-"$build/bin/radio-velmora-player" >"$VLM_SESSION_DIR/player.out" 2>&1 &
-player=$!
-trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
-
-window=""
-for _ in $(seq 1 200); do
-  window=$(xdotool search --onlyvisible --name '^Radio Velmora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window"
-for _ in $(seq 1 100); do "$here/tray-menu.sh" >/dev/null 2>&1 && break; sleep 0.1; done
+start_player "$build"
+wait_for_main_window
+wait_for_tray
 sleep 2  # the page has rendered
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }

@@ -1,0 +1,30 @@
+# Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
+# finds its main window. Defines: fail, start_player, wait_for_main_window, wait_for_tray.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_player BUILD_DIR: runs the player in the background as $player, stopped on exit.
+start_player() {
+  "$1/bin/radio-velmora-player" >"${VLM_SESSION_DIR:-/tmp}/player.out" 2>&1 &
+  player=$!
+  trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
+}
+
+# Sets $window to the visible main window. Short-lived helper windows can vanish mid-search,
+# so the search is simply asked again until the main window shows.
+wait_for_main_window() {
+  window=""
+  for _ in $(seq 1 200); do
+    window=$(xdotool search --onlyvisible --name '^Radio Velmora$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "no window titled Radio Velmora"
+}
+
+# Waits until the tray item exports its menu.
+wait_for_tray() {
+  for _ in $(seq 1 100); do "$here/tray-menu.sh" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "the tray item never exported its menu"
+}
