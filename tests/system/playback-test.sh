@@ -26,9 +26,9 @@ done
 sleep 2
 recording="$VLM_SESSION_DIR/monitor.raw"
 timeout 4 parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw >"$recording" || true
-read -r rms frequency < <(node "$here/measure-tone.mjs" "$recording")
-echo "recorded level $rms, frequency $frequency Hz"
-awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' || fail "silence on the sound card (level $rms)"
+read -r loud frequency < <(node "$here/measure-tone.mjs" "$recording")
+echo "loud share $loud, median frequency $frequency Hz"
+awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' || fail "mostly silence on the sound card (loud share $loud)"
 awk -v f="$frequency" 'BEGIN { exit !((f > 425 && f < 455) || (f > 640 && f < 680)) }' ||
   fail "the sound is not the station's tone ($frequency Hz)"
-echo "PASS: the station plays through the sound card ($frequency Hz, level $rms)"
+echo "PASS: the station plays through the sound card ($frequency Hz, loud share $loud)"

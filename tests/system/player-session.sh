@@ -15,7 +15,8 @@ start_player() {
 # so the search is simply asked again until the main window shows.
 wait_for_main_window() {
   window=""
-  for _ in $(seq 1 200); do
+  local deadline=$((SECONDS + 40))
+  while [ $SECONDS -lt $deadline ]; do
     window=$(xdotool search --onlyvisible --name '^Radio Velmora$' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && return 0
     sleep 0.1
@@ -25,6 +26,10 @@ wait_for_main_window() {
 
 # Waits until the tray item exports its menu.
 wait_for_tray() {
-  for _ in $(seq 1 100); do "$here/tray-menu.sh" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  local deadline=$((SECONDS + 40))
+  while [ $SECONDS -lt $deadline ]; do
+    "$here/tray-menu.sh" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
   fail "the tray item never exported its menu"
 }

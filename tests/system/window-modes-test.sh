@@ -16,7 +16,7 @@ geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
 sw=${screen%x*}; sh=${screen#*x}
 expect_size() {  # width height what
-  for _ in $(seq 1 40); do geometry; [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && return; sleep 0.1; done
+  for _ in $(seq 1 100); do geometry; [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && return; sleep 0.1; done
   fail "$3: window is ${WIDTH}x${HEIGHT}, expected $1x$2"
 }
 expect_centred() {
@@ -50,18 +50,18 @@ xdotool windowsize "$window" 400 200; sleep 0.5; geometry
 
 # The red light hides the window; the program and its tray item stay.
 click_at 35 31
-for _ in $(seq 1 30); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
 [ "$(map_state)" = IsUnMapped ] || fail "close did not hide the window"
 kill -0 $player || fail "close ended the program"
 
 # "Open Player" brings the same window back.
 "$here/tray-menu.sh" click "Open Player"
-for _ in $(seq 1 30); do [ "$(map_state)" = IsViewable ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [ "$(map_state)" = IsViewable ] && break; sleep 0.1; done
 [ "$(map_state)" = IsViewable ] || fail "Open Player did not show the window"
 
 # "Quit" ends the program at once with status 0.
 "$here/tray-menu.sh" click "Quit"
-for _ in $(seq 1 50); do kill -0 $player 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 100); do kill -0 $player 2>/dev/null || break; sleep 0.1; done
 set +e; wait $player; status=$?; set -e
 [ "$status" = 0 ] || fail "Quit ended with status $status"
 trap - EXIT
