@@ -36,17 +36,23 @@ trap cleanup EXIT
 log="$VLM_SESSION_DIR/session.log"
 : >"$log"
 
-# A free X display number.
+# A free X display, well away from the numbers xvfb-run picks; if another session takes the
+# same number at the same moment, Xvfb exits and the next number is tried.
 display=""
-for n in $(seq 90 189); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+for n in $(seq 300 399); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >>"$log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    kill -0 $xvfb 2>/dev/null || break
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { display=":$n"; break; }
+    sleep 0.1
+  done
+  if [ -n "$display" ]; then pids+=($xvfb); break; fi
+  kill $xvfb 2>/dev/null || true
 done
-[ -n "$display" ] || { echo "system-session: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >>"$log" 2>&1 &
-pids+=($!)
+[ -n "$display" ] || { echo "system-session: Xvfb did not start" >&2; exit 1; }
 export DISPLAY="$display"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "system-session: Xvfb did not start" >&2; exit 1; }
 
 openbox --sm-disable >>"$log" 2>&1 &
 pids+=($!)
