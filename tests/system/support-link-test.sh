@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# System test: a donation button of the support section opens its address in the default
+# browser through the host: `xdg-open` is started with the address as its one argument (a fake
+# xdg-open first on PATH records it), and the window keeps showing the player.
+# Usage: support-link-test.sh BUILD_DIR PROFILE   (inside scripts/system-session.sh)
+set -euo pipefail
+build="$1"
+profile="$2"
+source "$(dirname "$0")/player-session.sh"
+
+expected=$(sed -n 's/^set(VLM_PAYPAL_URL "\(.*\)")$/\1/p' "$profile")
+[ -n "$expected" ] || fail "the profile has no PayPal address"
+
+fake_bin="$VLM_SESSION_DIR/fake-bin"
+record="$VLM_SESSION_DIR/xdg-open.args"
+mkdir -p "$fake_bin"
+rm -f "$record"
+cat >"$fake_bin/xdg-open" <<FAKE
+#!/bin/sh
+# One line per start: the argument count, a tab, the arguments joined by tabs.
+( IFS="\$(printf '\t')"; echo "\$#\$(printf '\t')\$*" ) >>"$record"
+FAKE
+chmod +x "$fake_bin/xdg-open"
+export PATH="$fake_bin:$PATH"
+
+start_player "$build"
+wait_for_main_window
+wait_for_tray
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The SUPPORT entry of the section navigation, then the card's PayPal button.
+xdotool mousemove $((X + 268)) $((Y + 31)) click 1
+sleep 1.5
+xdotool mousemove $((X + 121)) $((Y + 357)) click 1
+
+for _ in $(seq 1 100); do [ -s "$record" ] && break; sleep 0.1; done
+[ -s "$record" ] || fail "xdg-open was never started"
+sleep 1  # a second start (a new-window request as well) would show up by now
+[ "$(wc -l <"$record")" = 1 ] || fail "xdg-open was started $(wc -l <"$record") times"
+IFS=$'\t' read -r count address <"$record"
+[ "$count" = 1 ] || fail "xdg-open got $count arguments"
+[ "$address" = "$expected" ] || fail "xdg-open got '$address', expected '$expected'"
+kill -0 $player || fail "the player ended"
+"$here/tray-menu.sh" | head -n 1 | grep -q "^Now Playing: " || fail "the tray menu is gone"
+echo "PASS: PayPal opened once with xdg-open '$address'"
