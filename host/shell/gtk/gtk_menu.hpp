@@ -14,7 +14,7 @@
 namespace vlm::shell::gtk {
 
 // GTK must be initialised (with a display) before entries are created. The icon of the tray
-// item with id X is the file "<icon_dir>/X.png"; the PNG bytes of the spec are decoded to
+// item with id X is the file "<icon_dir>/X.png"; the PNG bytes of the TrayIconSpec are decoded to
 // check them, since the indicator can only take an icon by file.
 // Choosing an entry calls the tray's handler on the main thread with the entry's id. A check
 // item's mark belongs to the program: a click does not flip it, only set_checked does, and
