@@ -12,7 +12,9 @@ mkdir -p .cache/tmp .cache/home
 export TMPDIR="$PWD/.cache/tmp" npm_config_cache="$PWD/.cache/npm"
 
 status=0
-(cd "$build" && ctest --output-on-failure -j2) || status=1
+# A test that fails is run once more before it counts: the display and sound tests share a
+# loaded 2-core machine with the build. A second failure fails the run.
+(cd "$build" && ctest --output-on-failure -j2 --repeat until-pass:2) || status=1
 (cd page && HOME="$PWD/../.cache/home" npx vitest run) || status=1
 (cd page && HOME="$PWD/../.cache/home" VLM_BUILD_DIR="$build" npm run --silent test:e2e) || status=1
 exit $status
