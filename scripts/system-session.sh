@@ -36,20 +36,16 @@ trap cleanup EXIT
 log="$VLM_SESSION_DIR/session.log"
 : >"$log"
 
-# A free X display, well away from the numbers xvfb-run picks; if another session takes the
-# same number at the same moment, Xvfb exits and the next number is tried.
+# Xvfb picks a free display itself (-displayfd), so sessions started together never share one.
+display_file="$VLM_SESSION_DIR/display"
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >>"$log" 2>&1 &
+pids+=($!)
 display=""
-for n in $(seq 300 399); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >>"$log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 1 100); do
-    kill -0 $xvfb 2>/dev/null || break
-    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { display=":$n"; break; }
-    sleep 0.1
-  done
-  if [ -n "$display" ]; then pids+=($xvfb); break; fi
-  kill $xvfb 2>/dev/null || true
+for _ in $(seq 1 100); do
+  number=$(cat "$display_file" 2>/dev/null || true)
+  if [ -n "$number" ] && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then display=":$number"; break; fi
+  sleep 0.1
 done
 [ -n "$display" ] || { echo "system-session: Xvfb did not start" >&2; exit 1; }
 export DISPLAY="$display"
@@ -64,6 +60,15 @@ if command -v dunst >/dev/null; then
   dunst -config /dev/null >>"$log" 2>&1 &
   pids+=($!)
 fi
+# The tray item registers with the watcher when it is built: have the watcher (and the
+# notification daemon) own their names before the command starts.
+has_owner() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+for name in org.kde.StatusNotifierWatcher org.freedesktop.Notifications; do
+  for _ in $(seq 1 100); do has_owner "$name" && break; sleep 0.05; done
+done
 
 export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
 mkdir -p "$XDG_RUNTIME_DIR/pulse"
