@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "config/build_config.hpp"
-#include "window/detached_process.hpp"
+#include "core/detached_process.hpp"
 #include "window/window_commands.hpp"
 
 namespace vlm::window {

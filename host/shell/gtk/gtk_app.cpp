@@ -1,14 +1,9 @@
 #include "shell/gtk/gtk_app.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
-#include <thread>
 
+#include "core/detached_process.hpp"
 #include "shell/bridge_script.hpp"
-
-extern char** environ;
 
 namespace vlm::shell::gtk {
 
@@ -69,11 +64,7 @@ bool GtkApp::is_app_uri(std::string_view uri) const {
 
 void GtkApp::open_in_browser(const std::string& uri) {
   if (!(uri.starts_with("https://") || uri.starts_with("http://"))) return;
-  pid_t pid = 0;
-  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(uri.c_str()), nullptr};
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  }
+  spawn_detached({"xdg-open", uri});
 }
 
 void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer self) {

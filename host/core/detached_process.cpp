@@ -1,4 +1,4 @@
-#include "window/detached_process.hpp"
+#include "core/detached_process.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace vlm::window {
+namespace vlm {
 namespace {
 
 // The host may run with signals blocked or ignored (GLib does both in places); the helper
@@ -65,4 +65,4 @@ Status spawn_detached(const std::vector<std::string>& argv) {
   return Status::success();
 }
 
-}  // namespace vlm::window
+}  // namespace vlm

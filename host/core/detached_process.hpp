@@ -5,11 +5,11 @@
 
 #include "core/result.hpp"
 
-namespace vlm::window {
+namespace vlm {
 
 // Starts argv[0] (looked up on PATH) with exactly these arguments, no shell in between.
 // Returns at once; the child is reaped in the background so it never lingers as a zombie.
 // On failure the error is the system's description (strerror).
 Status spawn_detached(const std::vector<std::string>& argv);
 
-}  // namespace vlm::window
+}  // namespace vlm
