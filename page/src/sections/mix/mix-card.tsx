@@ -2,7 +2,8 @@
 // layout comes with the mix panel.
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import type { FeedItem } from "./feed-item";
-import { FeedPlayButton, type FeedPlaybackProps } from "./feed-play-button";
+import { FeedListRow } from "./feed-list-row";
+import type { FeedPlaybackProps } from "./feed-play-button";
 
 const SHOWN_MIXES = 3;
 
@@ -21,23 +22,7 @@ export function MixCard({ mixes, ...playback }: { mixes: FeedItem[] } & FeedPlay
     <div className="mix-card">
       <ul className="mix-list" aria-label={texts.nav.saturdayMix}>
         {mixes.slice(0, SHOWN_MIXES).map((item) => (
-          <li
-            key={item.id}
-            className={item.id === playback.loadingMix ? "mix-list-item loading" : "mix-list-item"}
-          >
-            <strong>{item.title}</strong>
-            <em>
-              {item.id === playback.loadingMix
-                ? texts.loadingAudio
-                : item.duration || item.publishedAt}
-            </em>
-            <FeedPlayButton
-              item={item}
-              className="mix-mini-play"
-              spinnerClass="spinner tiny"
-              {...playback}
-            />
-          </li>
+          <FeedListRow key={item.id} item={item} rowClass="mix-list-item" {...playback} />
         ))}
       </ul>
       {playback.mixError && <div className="mix-error">{playback.mixError}</div>}

@@ -3,7 +3,8 @@
 import { RECORDS_COLLECTION_URL } from "../../config/page-config";
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import type { FeedItem } from "../mix/feed-item";
-import { FeedPlayButton, type FeedPlaybackProps } from "../mix/feed-play-button";
+import { FeedListRow } from "../mix/feed-list-row";
+import type { FeedPlaybackProps } from "../mix/feed-play-button";
 
 export function RecordsCard({ records, ...playback }: { records: FeedItem[] } & FeedPlaybackProps) {
   if (records.length === 0) {
@@ -20,20 +21,7 @@ export function RecordsCard({ records, ...playback }: { records: FeedItem[] } & 
     <div className="records-card">
       <ul className="records-list" aria-label={texts.recordsLabel}>
         {records.map((item) => (
-          <li key={item.id} className="records-list-item">
-            <strong>{item.title}</strong>
-            <em>
-              {item.id === playback.loadingMix
-                ? texts.loadingAudio
-                : item.duration || item.publishedAt}
-            </em>
-            <FeedPlayButton
-              item={item}
-              className="mix-mini-play"
-              spinnerClass="spinner tiny"
-              {...playback}
-            />
-          </li>
+          <FeedListRow key={item.id} item={item} rowClass="records-list-item" {...playback} />
         ))}
       </ul>
       {playback.mixError && <div className="mix-error">{playback.mixError}</div>}
