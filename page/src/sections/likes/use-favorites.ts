@@ -1,17 +1,13 @@
-// Interim: the favorites store replaces this hook. Until it lands nothing is liked and the
-// heart does nothing, so no like can be lost or half-sent.
+// Adapts the favorites store to the shell: one store for the page's life, saved after the
+// first display and after every change of the list.
+import { useEffect, useState, useSyncExternalStore } from "react";
 import type { Track } from "../../now-playing/track";
+import type { FavoriteRecord } from "./favorite-record";
+import { createFavoritesStorage } from "./favorites-storage";
+import { createFavoritesStore, type FavoritesStore as Store } from "./favorites-store";
+import { createLikeDelivery } from "./like-delivery";
 
-export interface FavoriteRecord {
-  id: string;
-  artist: string;
-  title: string;
-  artUrl?: string;
-  likedAt: string;
-  clientLikeId: string;
-  syncStatus: string;
-  syncError?: string;
-}
+export type { FavoriteRecord } from "./favorite-record";
 
 export interface FavoritesStore {
   favorites: FavoriteRecord[];
@@ -22,16 +18,22 @@ export interface FavoritesStore {
   retryUnsentFavorites: () => void;
 }
 
-const noop = () => {};
-
 export function useFavorites(track: Track): FavoritesStore {
-  void track;
+  const [store] = useState<Store>(() =>
+    createFavoritesStore({ storage: createFavoritesStorage(), delivery: createLikeDelivery() }),
+  );
+  const favorites = useSyncExternalStore(store.subscribe, store.favorites);
+
+  useEffect(() => {
+    store.save();
+  }, [store, favorites]);
+
   return {
-    favorites: [],
-    isFavorite: false,
-    toggleFavorite: noop,
-    removeFavorite: noop,
-    retryFavoriteSync: noop,
-    retryUnsentFavorites: noop,
+    favorites,
+    isFavorite: favorites.some((record) => record.id === track.id),
+    toggleFavorite: () => store.toggle(track),
+    removeFavorite: store.remove,
+    retryFavoriteSync: store.retry,
+    retryUnsentFavorites: store.retryUnsent,
   };
 }
