@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { HOST_UNAVAILABLE } from "../bridge/host-bridge";
 import { notifyTrack } from "../notifications/track-notifier";
-import type { FeedItem } from "../sections/mix/feed-item";
-import { loadMixFeed } from "../sections/mix/mix-feed";
+import type { FeedItem } from "../sections/feed/feed-item";
+import { loadMixFeed } from "../sections/feed/feed-loader";
 import { interfaceTexts as texts } from "../texts/interface-texts";
 import { fakeEngine } from "./testing/fake-live-stream";
 import { installFakeHost, removeFakeHost, type FakeHost } from "./testing/fake-host";
@@ -22,7 +22,7 @@ vi.mock("../sections/schedule/schedule-loader", async (original) => ({
   ...(await original<object>()),
   loadSchedule: vi.fn(async () => []),
 }));
-vi.mock("../sections/mix/mix-feed", async (original) => ({
+vi.mock("../sections/feed/feed-loader", async (original) => ({
   ...(await original<object>()),
   loadMixFeed: vi.fn(async () => ({ mixes: [], records: [] })),
 }));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { LiveStreamStatus } from "../engine/live-stream-types";
-import type { FeedItem } from "../sections/mix/feed-item";
+import type { FeedItem } from "../sections/feed/feed-item";
 import {
   artistClass,
   artworkToDraw,

@@ -1,6 +1,6 @@
 // What the shell shows, derived afresh at every render from the engine and the mix state.
 import type { LiveStreamState, LiveStreamStatus } from "../engine/live-stream-types";
-import type { FeedItem } from "../sections/mix/feed-item";
+import type { FeedItem } from "../sections/feed/feed-item";
 import { interfaceTexts as texts } from "../texts/interface-texts";
 
 export const STATUS_LABELS: Record<LiveStreamStatus, string> = {

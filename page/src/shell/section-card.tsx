@@ -1,6 +1,6 @@
 // Picks the open section's card and hands it what it needs from the shell.
-import type { FeedItem } from "../sections/mix/feed-item";
-import type { FeedPlaybackProps } from "../sections/mix/feed-play-button";
+import type { FeedItem } from "../sections/feed/feed-item";
+import type { FeedPlaybackProps } from "../sections/feed/feed-play-button";
 import { MixCard } from "../sections/mix/mix-card";
 import { LikesCard } from "../sections/likes/likes-card";
 import type { FavoritesStore } from "../sections/likes/use-favorites";

@@ -70,6 +70,7 @@ export const interfaceTexts = {
   artFallback: "VLM",
 
   // Records and support
+  recordsBrand: "VLM RECORDS",
   recordsCollection: "SoundCloud collection",
   recordsEmpty: "Records feed unavailable",
   recordsLabel: "VLM Records releases",

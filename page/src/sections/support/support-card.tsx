@@ -1,10 +1,26 @@
-// Interim support card: the texts and both donation buttons; its finished layout comes
-// with the support panel.
+// The "support" section: why the station asks for support, and the two donation buttons,
+// which the host opens in the listener's browser.
+import { Coffee, ExternalLink } from "lucide-react";
+import type { MouseEvent, ReactNode } from "react";
 import { KOFI_URL, PAYPAL_URL } from "../../config/page-config";
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import { openSupportLink } from "./support-link";
 
 const POINTS = [texts.supportPointLicense, texts.supportPointStream, texts.supportPointMission];
+
+function DonationButton({ url, icon, label }: { url: string; icon: ReactNode; label: string }) {
+  return (
+    <a
+      href={url}
+      target="_blank"
+      rel="noreferrer"
+      onClick={(event: MouseEvent) => openSupportLink(url, event)}
+    >
+      {icon}
+      {label}
+    </a>
+  );
+}
 
 export function SupportCard() {
   return (
@@ -20,22 +36,12 @@ export function SupportCard() {
         ))}
       </ul>
       <div className="support-actions">
-        <a
-          href={PAYPAL_URL}
-          target="_blank"
-          rel="noreferrer"
-          onClick={(event) => openSupportLink(PAYPAL_URL, event)}
-        >
-          {texts.supportPaypal}
-        </a>
-        <a
-          href={KOFI_URL}
-          target="_blank"
-          rel="noreferrer"
-          onClick={(event) => openSupportLink(KOFI_URL, event)}
-        >
-          {texts.supportKofi}
-        </a>
+        <DonationButton
+          url={PAYPAL_URL}
+          icon={<ExternalLink size={14} />}
+          label={texts.supportPaypal}
+        />
+        <DonationButton url={KOFI_URL} icon={<Coffee size={14} />} label={texts.supportKofi} />
       </div>
     </div>
   );

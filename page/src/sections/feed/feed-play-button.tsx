@@ -1,7 +1,9 @@
-// The play button of a mix or a release: a spinner while its audio starts, else play/pause.
+// The play button of a mix or a release, in its large (feature) or small (list) form: a
+// spinner while its audio starts, else the pause or play image.
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import type { FeedItem } from "./feed-item";
 
+/** What every feed card gets from the shell's mix playback. */
 export interface FeedPlaybackProps {
   playingMix: string | null;
   loadingMix: string | null;
@@ -11,31 +13,32 @@ export interface FeedPlaybackProps {
 
 interface FeedPlayButtonProps extends Omit<FeedPlaybackProps, "mixError"> {
   item: FeedItem;
-  className: string;
-  spinnerClass: string;
+  size: "feature" | "mini";
 }
 
 export function FeedPlayButton({
   item,
-  className,
-  spinnerClass,
+  size,
   playingMix,
   loadingMix,
   playOrStop,
 }: FeedPlayButtonProps) {
   const playing = item.id === playingMix;
   const loading = item.id === loadingMix;
-  const classes = [className, playing && "active", loading && "loading"].filter(Boolean);
+  const classes =
+    size === "feature"
+      ? ["mix-play-button", playing && "active", loading && "loading"]
+      : ["mix-mini-play", playing && "active"];
   return (
     <button
       type="button"
-      className={classes.join(" ")}
+      className={classes.filter(Boolean).join(" ")}
       aria-label={`${playing ? texts.stop : texts.play} ${item.title}`}
       disabled={!item.audioUrl || loading}
       onClick={() => playOrStop(item)}
     >
       {loading ? (
-        <span className={spinnerClass} />
+        <span className={size === "feature" ? "spinner small" : "spinner tiny"} />
       ) : (
         <img
           className="playback-button-image"

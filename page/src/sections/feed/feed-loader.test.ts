@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseFeedItems, splitFeedItems } from "./mix-feed";
+import { parseFeedItems, splitFeedItems } from "./feed-loader";
 
 function feed(items: string): string {
   return `<?xml version="1.0"?>

@@ -36,7 +36,7 @@ beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe("mix player", () => {
-  it("stops the live stream, starts loading at the stream's volume, then plays", () => {
+  it("stops the live stream, starts at the stream's volume, then plays and follows it", () => {
     const { player, elements, stopLiveStream } = setUp();
     player.playOrStop(item("a"));
     expect(stopLiveStream).toHaveBeenCalledTimes(1);
@@ -44,6 +44,8 @@ describe("mix player", () => {
     expect(elements[0].volume).toBe(0.4);
     elements[0].dispatchEvent(new Event("playing"));
     expect(player.state()).toEqual({ loadingMix: null, playingMix: "a", mixError: null });
+    player.setVolume(0.7);
+    expect(elements[0].volume).toBe(0.7);
     vi.advanceTimersByTime(MIX_START_LIMIT_MS);
     expect(player.state().mixError).toBeNull();
   });
