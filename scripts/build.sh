@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds the player, the demo station and the tests in BUILD_DIR (default build).
+# Configures BUILD_DIR (default build) and builds everything in it: the player, the demo
+# station, the tests and the benchmarks. VLM_BUILD_TARGETS="a b" builds only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${VLM_BUILD_DIR:-build}"
 export npm_config_cache="$PWD/.cache/npm"
 cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+targets=()
+for target in ${VLM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"

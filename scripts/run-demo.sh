@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
-bash scripts/build.sh
+# Only what runs here: the player (with the page) and the demo station; the tests wait for
+# scripts/test.sh.
+VLM_BUILD_TARGETS="radio-velmora-player vlm-demo-station" bash scripts/build.sh
 build="$PWD/${VLM_BUILD_DIR:-build}"
 
 station_log="$build/demo-station.log"
