@@ -69,6 +69,7 @@ export async function startDemoStation({ buildDir, port, runDir, env, trackSecon
         `station control ${method} ${path}: ${response.status} ${await response.text()}`,
       );
     }
+    return response;
   }
 
   return {
@@ -79,6 +80,9 @@ export async function startDemoStation({ buildDir, port, runDir, env, trackSecon
     /** Ends every stream being sent right now (MP3 listeners, segment downloads). */
     cutStreams: () => control("POST", "/cut-streams"),
     reset: () => control("POST", "/reset"),
+    /** Every request the likes endpoint received: method, key headers, body, accepted. */
+    likes: async () => (await control("GET", "/likes")).json(),
+    forgetLikes: () => control("DELETE", "/likes"),
     stop: () => stopGroup(started.child),
   };
 }

@@ -1,5 +1,5 @@
-// Interim schedule card: the clock stage and the agenda in their plain form; the drawn clock
-// face comes with the schedule panel.
+// The "schedule" section: Amsterdam's time on an analog clock beside the next three
+// programmes, the one on air marked live.
 import type { CSSProperties } from "react";
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import type { ScheduleEntry } from "./schedule-loader";

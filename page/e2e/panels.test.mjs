@@ -1,0 +1,225 @@
+// The content panels in real Chromium against the demo station, without the host: likes
+// travel through the page server's relay to the station's likes endpoint, and a Saturday mix
+// plays on its own audio element while the live stream stays stopped.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, afterEach, before, describe, it } from "node:test";
+import { repoDir } from "./support/paths.mjs";
+import { startStack } from "./support/stack.mjs";
+import { waitFor } from "./support/wait.mjs";
+
+const LIKES_PATH = "/wp-json/vlm-like/v1/likes";
+const LIKE_KEY = /set\(VLM_LIKE_KEY "([^"]*)"\)/.exec(
+  readFileSync(join(repoDir, "deploy", "demo.cmake"), "utf8"),
+)[1];
+const PAYLOAD_KEYS = [
+  "appVersion",
+  "artUrl",
+  "artist",
+  "clientLikeId",
+  "likedAt",
+  "source",
+  "title",
+  "trackId",
+];
+// Mix n of the demo station sounds at 200 + 12 n Hz; the first feed item is mix 1.
+const FIRST_MIX_HZ = 212;
+
+// Records each audio element the page makes with `new Audio(...)` (the mix player's) and
+// asks for it in CORS mode, which the station allows, so the test may read its samples.
+const RECORD_MIX_AUDIO = () => {
+  const Original = window.Audio;
+  window.vlmMixAudios = [];
+  window.Audio = function Audio(...args) {
+    const element = new Original(...args);
+    element.crossOrigin = "anonymous";
+    window.vlmMixAudios.push(element);
+    return element;
+  };
+};
+
+let stack;
+const pages = [];
+
+before(
+  async () => {
+    stack = await startStack("e2e-panels");
+    await stack.browser.addInitScript(RECORD_MIX_AUDIO);
+  },
+  { timeout: 240000 },
+);
+
+after(async () => {
+  await stack?.close();
+});
+
+afterEach(async () => {
+  for (const page of pages.splice(0)) await page.close().catch(() => {});
+  await stack?.station.reset();
+  await stack?.station.forgetLikes();
+});
+
+async function open() {
+  const page = await stack.browser.newPage();
+  pages.push(page);
+  page.setDefaultTimeout(15000);
+  await page.goto(stack.preview.origin, { timeout: 15000 });
+  // Each test starts with no likes stored by an earlier one.
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  return page;
+}
+
+async function openSection(page, label) {
+  await page.getByRole("button", { name: label, exact: true }).click();
+}
+
+async function likeCurrentTrack(page) {
+  const title = page.locator(".track-copy h1");
+  await waitFor(async () => (await title.textContent()) !== "Velmora Live", {
+    limitMs: 15000,
+    what: "a demo track from now playing",
+  });
+  const liked = (await title.textContent()).trim();
+  await page.locator(".favorite-control").click();
+  await waitFor(async () => page.locator(".favorite-control.active").count(), {
+    limitMs: 5000,
+    what: "the heart to turn on",
+  });
+  return liked;
+}
+
+const badges = (page) => page.locator(".likes-sync-badge").allTextContents();
+
+describe("content panels in Chromium", () => {
+  it("a like reaches the likes endpoint with the key headers and the payload", async () => {
+    const page = await open();
+    const title = await likeCurrentTrack(page);
+    const [like] = await waitFor(
+      async () => {
+        const likes = await stack.station.likes();
+        return likes.length > 0 ? likes : null;
+      },
+      { limitMs: 10000, what: "the like at the station" },
+    );
+    assert.equal(like.method, "POST");
+    assert.equal(like.like_key, LIKE_KEY);
+    assert.equal(like.authorization, `Bearer ${LIKE_KEY}`);
+    assert.equal(like.content_type, "application/json");
+    assert.equal(like.accepted, true);
+    const payload = JSON.parse(like.body);
+    assert.deepEqual(
+      Object.keys(payload),
+      PAYLOAD_KEYS.filter((key) => key !== "artUrl" || "artUrl" in payload),
+    );
+    assert.equal(payload.title, title);
+    assert.equal(payload.appVersion, "0.1.4");
+    assert.equal(payload.source, "vlm-desktop");
+    assert.match(payload.likedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+
+    await openSection(page, "LIKES");
+    await waitFor(async () => (await badges(page)).join() === "SYNCED", {
+      limitMs: 5000,
+      what: "the SYNCED badge",
+    });
+    assert.equal(await page.locator(".likes-heading > strong").textContent(), "01");
+
+    await page.getByRole("button", { name: `Remove favorite: ${title}` }).click();
+    await waitFor(async () => (await stack.station.likes()).length === 2, {
+      limitMs: 10000,
+      what: "the unlike at the station",
+    });
+    const unlike = (await stack.station.likes())[1];
+    assert.equal(unlike.method, "DELETE");
+    assert.equal(unlike.body, like.body);
+    assert.equal(await page.locator(".likes-empty strong").textContent(), "No liked tracks yet");
+  });
+
+  it("a refused like shows OFFLINE; a retry once the website is back shows SYNCED", async () => {
+    await stack.station.failRoute(LIKES_PATH, 401);
+    const page = await open();
+    await likeCurrentTrack(page);
+    await openSection(page, "LIKES");
+    await waitFor(async () => (await badges(page)).join() === "OFFLINE", {
+      limitMs: 10000,
+      what: "the OFFLINE badge",
+    });
+    assert.match(await page.locator(".likes-heading-copy").textContent(), /1 waiting sync/);
+
+    await stack.station.reset();
+    // The stored list survives a reload, and a failed like still offers its retry.
+    await page.reload();
+    await openSection(page, "LIKES");
+    await page.locator(".likes-sync-all").click();
+    await waitFor(async () => (await badges(page)).join() === "SYNCED", {
+      limitMs: 10000,
+      what: "the SYNCED badge after the retry",
+    });
+    assert.match(await page.locator(".likes-heading-copy").textContent(), /WordPress synced/);
+    assert.equal(await page.locator(".likes-sync-all").count(), 0);
+    const likes = await stack.station.likes();
+    assert.deepEqual(
+      likes.map((like) => like.accepted),
+      [true],
+    );
+  });
+
+  it(
+    "a mix plays on its own with the live stream stopped; the primary button stops it",
+    { timeout: 60000 },
+    async () => {
+      const page = await open();
+      const primary = page.locator(".primary-control");
+      await primary.click();
+      await waitFor(async () => (await page.locator(".live-pill").textContent()).includes("LIVE"), {
+        limitMs: 30000,
+        what: "the live stream",
+      });
+
+      await openSection(page, "SATURDAY MIX");
+      const feature = page.locator(".mix-feature .mix-play-button");
+      await feature.click();
+      await waitFor(async () => (await feature.getAttribute("class")).includes("active"), {
+        limitMs: 20000,
+        what: "the featured mix to play",
+      });
+      assert.equal(await primary.getAttribute("aria-label"), "Stop current audio");
+      // The live engine's element is gone: only the mix sounds.
+      await waitFor(async () => (await page.locator("audio").count()) === 0, {
+        limitMs: 5000,
+        what: "the live stream's element to go",
+      });
+
+      const hz = await page.evaluate(async () => {
+        const element = window.vlmMixAudios.at(-1);
+        const context = new AudioContext();
+        const analyser = context.createAnalyser();
+        analyser.fftSize = 32768;
+        context.createMediaStreamSource(element.captureStream()).connect(analyser);
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        const samples = new Float32Array(analyser.fftSize);
+        analyser.getFloatTimeDomainData(samples);
+        let crossings = 0;
+        for (let i = 1; i < samples.length; i += 1) {
+          if (samples[i - 1] < 0 !== samples[i] < 0) crossings += 1;
+        }
+        await context.close();
+        return crossings / 2 / (samples.length / context.sampleRate);
+      });
+      assert.ok(Math.abs(hz - FIRST_MIX_HZ) < FIRST_MIX_HZ * 0.08, `mix tone at ${hz} Hz`);
+
+      await primary.click();
+      await waitFor(async () => (await primary.getAttribute("aria-label")) === "Play live radio", {
+        limitMs: 5000,
+        what: "the mix to stop",
+      });
+      assert.equal(
+        await feature.getAttribute("aria-label"),
+        `Play ${await page.locator(".mix-feature h2").textContent()}`,
+      );
+      assert.equal(await page.evaluate(() => window.vlmMixAudios.at(-1).paused), true);
+      assert.equal(await page.locator("audio").count(), 0);
+    },
+  );
+});
