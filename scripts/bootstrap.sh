@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libarchive-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   xvfb xauth openbox dunst dbus dbus-x11 haskell-status-notifier-item-utils
   pulseaudio pulseaudio-utils xdotool x11-utils imagemagick

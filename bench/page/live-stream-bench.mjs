@@ -1,6 +1,6 @@
 // Live stream and waveform figures in Debian's Chromium against the demo station:
 //   node bench/page/live-stream-bench.mjs [runs]
-// Needs the demo station built (VLM_BUILD_DIR, default /work/main/build) and the page's npm
+// Needs the demo station built (VLM_BUILD_DIR, default the checkout's build/) and the page's npm
 // dependencies. Prints medians; asserts nothing.
 import { readFileSync, readdirSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";

@@ -5,8 +5,8 @@ import { startGroup, stopGroup } from "./processes.mjs";
 import { waitFor } from "./wait.mjs";
 
 export const STATION_BUILD_HINT =
-  "build it with: cmake -S /work/main -B /work/main/build-e2e && " +
-  "cmake --build /work/main/build-e2e --target vlm-demo-station -j2, then set VLM_BUILD_DIR";
+  "build it from the checkout with: cmake -S . -B build && " +
+  "cmake --build build --target vlm-demo-station -j2 (another folder: set VLM_BUILD_DIR)";
 
 /**
  * Runs the station binary of `buildDir` on `port` (its TLS certificate names 127.0.0.1),
