@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -18,6 +19,17 @@ namespace {
 
 constexpr long max_redirects = 10;
 constexpr int idle_poll_ms = 60'000;
+// After a failed poll the loop waits this long before it tries again, instead of spinning.
+constexpr int failed_poll_pause_ms = 100;
+constexpr long keepalive_idle_s = 60;
+constexpr long keepalive_interval_s = 30;
+
+std::string size_text(std::size_t bytes) {
+  if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0) {
+    return std::to_string(bytes >> 20) + " MiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -37,6 +49,9 @@ bool has_value_after_colon(std::string_view line) {
   return line.find_first_not_of(" \t\r\n", colon + 1) != std::string_view::npos;
 }
 
+// Why the body callback stopped a transfer.
+enum class BodyStop { none, too_large, out_of_memory };
+
 // One request in flight, from its easy handle to its completion.
 struct Transfer {
   HttpRequest request;
@@ -45,6 +60,8 @@ struct Transfer {
   curl_slist* header_list = nullptr;
   char error_text[CURL_ERROR_SIZE] = {};
   std::string body;
+  std::size_t max_body_bytes = 0;
+  BodyStop body_stop = BodyStop::none;
   std::optional<long> final_status;
   bool block_has_location = false;
   bool dropped_after_headers = false;
@@ -91,10 +108,25 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+// Nothing may unwind through libcurl's C frames: a body over the limit, or one that memory
+// cannot hold, stops the transfer (a short count) and is reported by outcome_of.
 size_t on_body_data(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
-  transfer->body.append(data, size * count);
-  return size * count;
+  const size_t length = size * count;
+  if (length > transfer->max_body_bytes - transfer->body.size()) {
+    transfer->body_stop = BodyStop::too_large;
+    return 0;
+  }
+  try {
+    transfer->body.append(data, length);
+  } catch (const std::bad_alloc&) {
+    transfer->body_stop = BodyStop::out_of_memory;
+    return 0;
+  } catch (const std::length_error&) {
+    transfer->body_stop = BodyStop::out_of_memory;
+    return 0;
+  }
+  return length;
 }
 
 CURLcode install_shared_store(CURL*, void* ssl_ctx, void* store) {
@@ -103,7 +135,8 @@ CURLcode install_shared_store(CURL*, void* ssl_ctx, void* store) {
 }
 
 // Every option of a new default client. Returns the first option that could not be set.
-std::optional<std::string> configure(Transfer& t, const RootCertificates& roots, TrustSetup trust) {
+std::optional<std::string> configure(Transfer& t, const RootCertificates& roots, TrustSetup trust,
+                                     const HttpLimits& limits) {
   CURL* easy = t.easy;
   const HttpRequest& request = t.request;
   auto check = [](CURLcode code, const char* what) -> std::optional<std::string> {
@@ -123,9 +156,17 @@ std::optional<std::string> configure(Transfer& t, const RootCertificates& roots,
   // A new client each time: no connection kept or taken from an earlier request.
   VLM_SET(CURLOPT_FRESH_CONNECT, 1L);
   VLM_SET(CURLOPT_FORBID_REUSE, 1L);
-  // No time-out at all: libcurl's connect phase otherwise gives up after 300 s.
+  // No limit on a whole request; only a transfer that stalls ends. While connecting nothing
+  // arrives for the program, so the connect phase gets the stall limit as a whole.
+  const long stall_seconds = static_cast<long>(limits.stall_limit.count());
   VLM_SET(CURLOPT_TIMEOUT_MS, 0L);
-  VLM_SET(CURLOPT_CONNECTTIMEOUT_MS, LONG_MAX);
+  VLM_SET(CURLOPT_CONNECTTIMEOUT_MS, stall_seconds * 1000L);
+  VLM_SET(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  VLM_SET(CURLOPT_LOW_SPEED_TIME, stall_seconds);
+  VLM_SET(CURLOPT_TCP_KEEPALIVE, 1L);
+  VLM_SET(CURLOPT_TCP_KEEPIDLE, keepalive_idle_s);
+  VLM_SET(CURLOPT_TCP_KEEPINTVL, keepalive_interval_s);
+  if (!request.use_proxy) VLM_SET(CURLOPT_NOPROXY, "*");
   if (request.follow_redirects) {
     VLM_SET(CURLOPT_FOLLOWLOCATION, 1L);
     VLM_SET(CURLOPT_MAXREDIRS, max_redirects);
@@ -170,6 +211,13 @@ HttpOutcome outcome_of(const Transfer& t, CURLcode code) {
     outcome.status = t.final_status;
     return outcome;
   }
+  if (t.body_stop != BodyStop::none) {
+    outcome.status = t.final_status;
+    outcome.failure = t.body_stop == BodyStop::too_large
+                          ? "the reply is larger than " + size_text(t.max_body_bytes)
+                          : std::string("there is not enough memory for the reply");
+    return outcome;
+  }
   std::optional<long> status = t.final_status;
   if (!status && code == CURLE_OK) {
     long reported = 0;
@@ -200,23 +248,56 @@ void run_completion(const HttpRuntime::Completion& done, HttpOutcome outcome) {
 struct HttpRuntime::Impl {
   RootCertificates roots;
   TrustSetup trust;
+  HttpLimits limits;
   CURLM* multi = nullptr;
   std::mutex mutex;
   std::deque<std::unique_ptr<Transfer>> queued;       // guarded by mutex
   bool stopping = false;                              // guarded by mutex
   std::map<CURL*, std::unique_ptr<Transfer>> active;  // runtime thread only
   std::thread thread;
+  std::mutex stop_mutex;  // one stop() at a time
+  bool stopped = false;   // guarded by stop_mutex
 
-  Impl(RootCertificates r, TrustSetup t) : roots(std::move(r)), trust(t) {}
+  Impl(RootCertificates r, TrustSetup t, HttpLimits l) : roots(std::move(r)), trust(t), limits(l) {}
 
   void run() {
     while (true) {
       if (!take_queued()) break;
       int running = 0;
-      curl_multi_perform(multi, &running);
+      const CURLMcode performed = curl_multi_perform(multi, &running);
+      if (performed != CURLM_OK) {
+        fail_all_active(std::string("the HTTP runtime failed: ") + curl_multi_strerror(performed));
+      }
       finish_done_transfers();
-      curl_multi_poll(multi, nullptr, 0, idle_poll_ms, nullptr);
+      const CURLMcode polled = curl_multi_poll(multi, nullptr, 0, idle_poll_ms, nullptr);
+      if (polled != CURLM_OK) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(failed_poll_pause_ms));
+      }
     }
+  }
+
+  // The multi handle itself failed: every transfer in it ends with that failure, so that no
+  // caller waits for a reply that will never come.
+  void fail_all_active(const std::string& why) {
+    auto failing = std::move(active);
+    active.clear();
+    for (auto& [easy, transfer] : failing) {
+      curl_multi_remove_handle(multi, easy);
+      Completion done = std::move(transfer->done);
+      transfer.reset();
+      HttpOutcome outcome;
+      outcome.failure = why;
+      run_completion(done, std::move(outcome));
+    }
+  }
+
+  std::size_t active_of_kind(const std::string& kind) const {
+    std::size_t count = 0;
+    for (const auto& [easy, transfer] : active) {
+      const auto& limit = transfer->request.in_flight_limit;
+      if (limit && limit->kind == kind) ++count;
+    }
+    return count;
   }
 
   // Adds the newly started requests to the multi handle; false once the runtime stops.
@@ -232,11 +313,20 @@ struct HttpRuntime::Impl {
   }
 
   void begin(std::unique_ptr<Transfer> transfer) {
+    if (const auto& limit = transfer->request.in_flight_limit) {
+      const std::size_t waiting = active_of_kind(limit->kind);
+      if (waiting >= limit->at_most) {
+        return fail_before_start(
+            *transfer,
+            std::to_string(waiting) + " earlier requests are still waiting for an answer");
+      }
+    }
+    transfer->max_body_bytes = limits.max_body_bytes;
     transfer->easy = curl_easy_init();
     if (transfer->easy == nullptr) {
       return fail_before_start(*transfer, "could not create an HTTP transfer");
     }
-    if (auto failed = configure(*transfer, roots, trust)) {
+    if (auto failed = configure(*transfer, roots, trust, limits)) {
       return fail_before_start(*transfer, *failed);
     }
     CURLMcode added = curl_multi_add_handle(multi, transfer->easy);
@@ -273,8 +363,11 @@ struct HttpRuntime::Impl {
 
 HttpRuntime::HttpRuntime() : HttpRuntime(RootCertificates::built_in()) {}
 
-HttpRuntime::HttpRuntime(RootCertificates roots, TrustSetup trust)
-    : impl_(std::make_unique<Impl>(std::move(roots), trust)) {
+HttpRuntime::HttpRuntime(RootCertificates roots, TrustSetup trust, HttpLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(roots), trust, limits)) {
+  if (limits.stall_limit.count() <= 0 || limits.max_body_bytes == 0) {
+    throw std::invalid_argument("The HTTP runtime's limits must be positive.");
+  }
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     throw std::runtime_error("The HTTP client library could not be initialised.");
   }
@@ -287,6 +380,15 @@ HttpRuntime::HttpRuntime(RootCertificates roots, TrustSetup trust)
 }
 
 HttpRuntime::~HttpRuntime() {
+  stop();
+  curl_multi_cleanup(impl_->multi);
+  curl_global_cleanup();
+}
+
+void HttpRuntime::stop() {
+  std::lock_guard stop_lock(impl_->stop_mutex);
+  if (impl_->stopped) return;
+  impl_->stopped = true;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
@@ -297,9 +399,8 @@ HttpRuntime::~HttpRuntime() {
   // nobody is left to hear it.
   for (auto& [easy, transfer] : impl_->active) curl_multi_remove_handle(impl_->multi, easy);
   impl_->active.clear();
+  std::lock_guard lock(impl_->mutex);
   impl_->queued.clear();
-  curl_multi_cleanup(impl_->multi);
-  curl_global_cleanup();
 }
 
 void HttpRuntime::start(HttpRequest request, Completion done) {
@@ -308,6 +409,7 @@ void HttpRuntime::start(HttpRequest request, Completion done) {
   transfer->done = std::move(done);
   {
     std::lock_guard lock(impl_->mutex);
+    if (impl_->stopping) return;  // dropped, as stop() promises
     impl_->queued.push_back(std::move(transfer));
   }
   curl_multi_wakeup(impl_->multi);

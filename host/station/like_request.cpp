@@ -57,6 +57,8 @@ Result<HttpRequest> like_request(LikeAction action, std::string_view endpoint,
   };
   request.body = like_payload_body(payload);
   request.follow_redirects = false;
+  // The key travels in clear to the plain-http development endpoint: never via a proxy.
+  request.use_proxy = false;
   request.body_wanted = BodyWanted::on_failure;
   return request;
 }

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "canned_http_server.hpp"
+#include "station/like_request.hpp"
 #include "station/station_commands.hpp"
 
 namespace vlm::station {
@@ -119,6 +122,83 @@ TEST_F(HttpRuntimeResponses, ACompletionThatThrowsLeavesTheRuntimeWorking) {
   http_.start(get("/a"), [](HttpOutcome) { throw std::runtime_error("careless caller"); });
   HttpOutcome outcome = run(http_, get("/a"));
   EXPECT_EQ(outcome.body, "a");
+}
+
+TEST_F(HttpRuntimeResponses, BodiesOverTheLimitAreNotReadFurther) {
+  HttpRuntime small{RootCertificates::public_only(), TrustSetup::shared_store,
+                    HttpLimits{.max_body_bytes = 1000}};
+  server_.answer("/fits", response("200 OK", "", std::string(1000, 'a')));
+  server_.answer("/big", response("200 OK", "", std::string(1001, 'b')));
+  server_.answer("/big-error", response("500 Internal Server Error", "", std::string(5000, 'c')));
+
+  HttpOutcome fits = run(small, get("/fits"));
+  EXPECT_TRUE(fits.body_complete());
+  EXPECT_EQ(fits.body.size(), 1000u);
+
+  HttpOutcome big = run(small, get("/big"));
+  EXPECT_EQ(big.status, 200);
+  EXPECT_EQ(big.failure, "the reply is larger than 1000 bytes");
+  EXPECT_TRUE(big.body.empty());
+
+  HttpRequest error_body = get("/big-error");
+  error_body.body_wanted = BodyWanted::on_failure;
+  HttpOutcome refused = run(small, error_body);
+  EXPECT_EQ(refused.status, 500);
+  EXPECT_FALSE(refused.body_complete());
+}
+
+TEST_F(HttpRuntimeResponses, NowPlayingOverEightMebibytesFailsAsAnUnreadablePayload) {
+  StationSettings settings;
+  settings.station_origin = server_.origin();
+  const std::string huge = R"({"pad":")" + std::string((8 << 20) + 1, 'v') + R"("})";
+  server_.answer("/api/nowplaying/1", response("200 OK", "", huge));
+  std::promise<Result<nlohmann::ordered_json>> promise;
+  auto future = promise.get_future();
+  fetch_now_playing(http_, settings, [&](Result<nlohmann::ordered_json> reply) {
+    promise.set_value(std::move(reply));
+  });
+  ASSERT_EQ(future.wait_for(outcome_guard), std::future_status::ready);
+  auto reply = future.get();
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), "Now playing payload is invalid: the reply is larger than 8 MiB");
+}
+
+// A proxy named by the environment sees ordinary requests, never one that carries the key.
+TEST_F(HttpRuntimeResponses, RequestsWithoutProxyGoStraightToTheServer) {
+  CannedHttpServer proxy;
+  const std::string target = server_.origin() + "/a";
+  server_.answer("/a", response("200 OK", "", "direct"));
+  proxy.answer(target, response("200 OK", "", "proxied"));
+  ::setenv("http_proxy", proxy.origin().c_str(), 1);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+
+  HttpOutcome ordinary = run(http_, get("/a"));
+  HttpRequest secret = get("/a");
+  secret.use_proxy = false;
+  HttpOutcome direct = run(http_, secret);
+  ::unsetenv("http_proxy");
+
+  EXPECT_EQ(ordinary.body, "proxied");
+  EXPECT_EQ(direct.body, "direct");
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{"GET " + target + " HTTP/1.1"});
+
+  StationSettings settings;
+  settings.like_endpoint = "https://velmora.example/wp-json/vlm-like/v1/likes";
+  auto like = like_request(LikeAction::like, settings.like_endpoint, "key", {}, settings);
+  ASSERT_TRUE(like) << like.error();
+  EXPECT_FALSE(like->use_proxy);
+}
+
+TEST_F(HttpRuntimeResponses, StoppedRuntimeDropsLaterRequests) {
+  server_.answer("/a", response("200 OK", "", "a"));
+  http_.stop();
+  http_.stop();
+  bool ran = false;
+  http_.start(get("/a"), [&](HttpOutcome) { ran = true; });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(server_.requests().empty());
 }
 
 }  // namespace

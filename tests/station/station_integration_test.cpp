@@ -1,6 +1,7 @@
 // The four commands over real TLS against the demo station on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/build_config.hpp"
 #include "demo_station_process.hpp"
@@ -360,6 +362,64 @@ TEST_F(StationIntegration, HungRequestHoldsUpNothingElse) {
   EXPECT_TRUE(liked) << liked.error();
   EXPECT_FALSE(hung.arrived_within(0ms));
   EXPECT_FALSE(hung_too.arrived_within(0ms));
+}
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// A station that accepts and never answers, polled for what stands for hours: the stall limit
+// (2 s here, minutes in the player) ends each hung request, at most four wait at a time, and
+// likes and the feed answer throughout.
+TEST_F(StationIntegration, NowPlayingThatNeverAnswersPilesNothingUp) {
+  constexpr std::size_t in_flight_limit = 4;
+  HttpRuntime http(RootCertificates::built_in(), TrustSetup::shared_store,
+                   HttpLimits{.stall_limit = std::chrono::seconds(2)});
+  station_->set_route_hang(now_playing_path);
+  const std::size_t before = open_descriptors();
+  std::size_t most = before;
+
+  for (int round = 0; round < 3; ++round) {
+    std::vector<ReplyCatcher> polls(10);
+    for (ReplyCatcher& poll : polls) {
+      fetch_now_playing(http, settings_, poll.reply());
+      std::this_thread::sleep_for(20ms);
+      most = std::max(most, open_descriptors());
+    }
+    std::vector<ReplyCatcher*> hung;
+    for (ReplyCatcher& poll : polls) {
+      if (!poll.arrived_within(100ms)) {
+        hung.push_back(&poll);
+        continue;
+      }
+      auto reply = poll.get();
+      ASSERT_FALSE(reply);
+      EXPECT_EQ(reply.error(),
+                "Now playing request failed: 4 earlier requests are still waiting for an answer");
+    }
+    EXPECT_EQ(hung.size(), in_flight_limit) << "round " << round;
+
+    ReplyCatcher liked;
+    sync_wordpress_like(http, settings_, settings_.like_endpoint, VLM_TEST_LIKE_KEY, favorite(),
+                        liked.reply());
+    ReplyCatcher feed;
+    fetch_saturday_mix_feed(http, settings_, feed.reply());
+    auto like_reply = liked.get();
+    auto feed_reply = feed.get();
+    EXPECT_TRUE(like_reply) << like_reply.error();
+    EXPECT_TRUE(feed_reply) << feed_reply.error();
+
+    // The hung ones end by themselves with the request sentence.
+    for (ReplyCatcher* poll : hung) {
+      auto reply = poll->get();
+      ASSERT_FALSE(reply);
+      EXPECT_TRUE(reply.error().starts_with("Now playing request failed: ")) << reply.error();
+    }
+  }
+  // Four hung connections, one like and one feed request at most; nothing left afterwards.
+  EXPECT_LE(most, before + in_flight_limit + 2);
+  EXPECT_LE(open_descriptors(), before + 1);
 }
 
 TEST_F(StationIntegration, RuntimeShutsDownWithHungTransfers) {
