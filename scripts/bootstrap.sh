@@ -16,6 +16,7 @@ APT_PACKAGES=(
   pulseaudio pulseaudio-utils xdotool x11-utils imagemagick
   ffmpeg openssl minisign
   chromium clang-format
+  xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 
 missing=()

@@ -4,9 +4,10 @@ import type { LiveStreamState } from "../engine/live-stream-types";
 import { interfaceTexts as texts } from "../texts/interface-texts";
 import { Waveform } from "../waveform/waveform";
 import type { NowShowing } from "./now-showing";
+import { useViewTransition } from "./view-transition";
 import { PrimaryControl, VolumeSlider } from "./player-controls";
 
-const compactTransition = { duration: 0.35, ease: "easeOut" } as const;
+const VIEW_SECONDS = 0.35;
 
 interface CompactViewProps {
   engine: LiveStreamState;
@@ -16,13 +17,14 @@ interface CompactViewProps {
 }
 
 export function CompactView({ engine, showing, onPrimary, onFull }: CompactViewProps) {
+  const transition = useViewTransition(VIEW_SECONDS);
   return (
     <motion.div
       className="compact-layout"
       initial={{ opacity: 0, y: 8 }}
       animate={{ opacity: 1, y: 0 }}
       exit={{ opacity: 0, y: -8 }}
-      transition={compactTransition}
+      transition={transition}
     >
       <PrimaryControl
         className="primary-control compact-control"

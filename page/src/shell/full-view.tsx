@@ -4,8 +4,9 @@ import type { LiveStreamState } from "../engine/live-stream-types";
 import { ArtworkFrame } from "./artwork-frame";
 import { MetadataCard } from "./metadata-card";
 import type { NowShowing } from "./now-showing";
+import { useViewTransition } from "./view-transition";
 
-const fullTransition = { duration: 0.45, ease: "easeOut" } as const;
+const VIEW_SECONDS = 0.45;
 
 interface FullViewProps {
   engine: LiveStreamState;
@@ -18,13 +19,14 @@ interface FullViewProps {
 
 export function FullView({ engine, showing, artwork, onArtworkError, sectionCard }: FullViewProps) {
   const sectionOpen = sectionCard !== null;
+  const transition = useViewTransition(VIEW_SECONDS);
   return (
     <motion.div
       className={sectionOpen ? "full-layout section-layout" : "full-layout"}
       initial={{ opacity: 0, scale: 0.985 }}
       animate={{ opacity: 1, scale: 1 }}
       exit={{ opacity: 0, scale: 0.985 }}
-      transition={fullTransition}
+      transition={transition}
     >
       {!sectionOpen && (
         <ArtworkFrame

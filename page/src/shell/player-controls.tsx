@@ -1,4 +1,5 @@
 // The controls both views share: the primary play/stop button and the volume slider.
+import type { CSSProperties } from "react";
 import { interfaceTexts as texts } from "../texts/interface-texts";
 
 interface PrimaryControlProps {
@@ -45,6 +46,8 @@ export function VolumeSlider({
       max={1}
       step={0.01}
       value={volume}
+      // The stylesheet fills the track up to the thumb from this.
+      style={{ "--volume-fill": `${volume * 100}%` } as CSSProperties}
       onChange={(event) => {
         const value = Number(event.currentTarget.value);
         if (Number.isFinite(value)) onVolume(value);
