@@ -59,9 +59,10 @@ export async function startDemoStation({ buildDir, port, runDir, env, trackSecon
   }
   const controlOrigin = `http://127.0.0.1:${ports.controlPort}`;
 
-  async function control(method, path) {
+  async function control(method, path, body) {
     const response = await fetch(`${controlOrigin}${path}`, {
       method,
+      body,
       signal: AbortSignal.timeout(5000),
     });
     if (!response.ok) {
@@ -77,6 +78,9 @@ export async function startDemoStation({ buildDir, port, runDir, env, trackSecon
     /** Makes `path` answer `status` with an empty body until reset. */
     failRoute: (path, status = 404) =>
       control("PUT", `/routes?${new URLSearchParams({ path, status: String(status) })}`),
+    /** Makes `path` answer 200 with `body` (a JSON text) until reset. */
+    answerRoute: (path, body) =>
+      control("PUT", `/routes?${new URLSearchParams({ path, status: "200" })}`, body),
     /** Ends every stream being sent right now (MP3 listeners, segment downloads). */
     cutStreams: () => control("POST", "/cut-streams"),
     reset: () => control("POST", "/reset"),
