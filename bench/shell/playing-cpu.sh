@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prints the CPU use of the host and its web processes while the live stream plays, with the
-# window shown (waveform drawing) and after the close button has hidden it.
+# Prints the CPU use of the host and its web processes with the window shown and nothing
+# playing (idle), then while the live stream plays, with the window shown (waveform drawing)
+# and after the close button has hidden it.
 # Usage: bench/shell/playing-cpu.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -17,11 +18,6 @@ exec "$root/scripts/system-session.sh" "$build/bench-sessions/playing-cpu" -- \
     window=$(xdotool search --onlyvisible --name "^Radio Velmora$" 2>/dev/null | head -n 1 || true)
     sleep 0.2
   done
-  sleep 3
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
-  until "$menu" 2>/dev/null | grep -qx Stop; do sleep 0.2; done
-  sleep 3
   ticks() { awk "{print \$14 + \$15}" /proc/$1/stat; }
   measure() {
     local label="$1" pids=($player $(pgrep -P $player)) before=() after=()
@@ -34,6 +30,12 @@ exec "$root/scripts/system-session.sh" "$build/bench-sessions/playing-cpu" -- \
         "$(echo "(${after[$i]} - ${before[$i]}) * 100 / $hz / $seconds" | bc -l)"
     done
   }
+  sleep 3
+  measure idle
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
+  until "$menu" 2>/dev/null | grep -qx Stop; do sleep 0.2; done
+  sleep 3
   measure shown
   xdotool mousemove $((X + 35)) $((Y + 31)) click 1   # the close button hides the window
   sleep 2
