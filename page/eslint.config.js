@@ -15,4 +15,22 @@ export default tseslint.config(
       "react-hooks/exhaustive-deps": "warn",
     },
   },
+  {
+    // The engine and the waveform are plain modules; only their thin adapters see React.
+    files: ["src/engine/**", "src/waveform/**"],
+    ignores: ["**/use-*.{ts,tsx}", "src/waveform/waveform.{tsx,test.tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["react", "react/*", "react-dom", "react-dom/*", "@testing-library/react"],
+              message: "Keep React in the adapter (use-*.ts, waveform.tsx).",
+            },
+          ],
+        },
+      ],
+    },
+  },
 );
