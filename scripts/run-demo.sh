@@ -23,7 +23,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$build/bin/radio-velmora-player"
 else
   seconds="${VLM_DEMO_SECONDS:-20}"
-  scripts/system-session.sh "$build/demo-session" -- bash -c '
+  VLM_SESSION_COMPOSITOR=1 scripts/system-session.sh "$build/demo-session" -- bash -c '
     "$0/bin/radio-velmora-player" & player=$!
     sleep 6
     # Press play: the primary control sits in the middle of the control bar.
@@ -35,8 +35,11 @@ else
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
     sleep $(($1 - 6))
-    # The window itself: without a compositor its transparent corners show black.
-    import -window "$window" "$0/demo-screenshot.png"
+    # The window with a margin of the desktop, whose grey shows through the rounded corners.
+    xdotool mousemove $((X + WIDTH + 40)) $((Y + HEIGHT + 40))
+    sleep 0.5
+    import -window root -crop $((WIDTH + 48))x$((HEIGHT + 48))+$((X - 24))+$((Y - 24)) +repage \
+      "$0/demo-screenshot.png"
     echo "Screenshot: $0/demo-screenshot.png"
     kill $player; wait $player 2>/dev/null || true' "$build" "$seconds"
 fi

@@ -4,7 +4,9 @@
 #   scripts/system-session.sh WORKDIR -- COMMAND [ARGS...]
 # Inside WORKDIR: HOME and every XDG_* folder; Xvfb on a free display; a session D-Bus; openbox;
 # a status-notifier watcher; dunst; a PulseAudio null sink "vlm_null" whose monitor can be
-# recorded. Everything started here is stopped by PID when COMMAND ends; its status is kept.
+# recorded; with VLM_SESSION_COMPOSITOR=1 also xcompmgr, so transparent windows show the
+# desktop behind them. Everything started here is stopped by PID when COMMAND ends; its status
+# is kept.
 # Exported to COMMAND: DISPLAY, VLM_SESSION_DIR, PULSE_SERVER, DBUS_SESSION_BUS_ADDRESS.
 set -euo pipefail
 
@@ -52,6 +54,10 @@ export DISPLAY="$display"
 
 openbox --sm-disable >>"$log" 2>&1 &
 pids+=($!)
+if [ -n "${VLM_SESSION_COMPOSITOR:-}" ]; then
+  xcompmgr -n >>"$log" 2>&1 &
+  pids+=($!)
+fi
 if command -v status-notifier-watcher >/dev/null; then
   status-notifier-watcher >>"$log" 2>&1 &
   pids+=($!)
