@@ -1,7 +1,7 @@
 #include "station/like_request.hpp"
 
+#include "core/utf8.hpp"
 #include "station/reason_phrase.hpp"
-#include "station/unicode_text.hpp"
 
 namespace vlm::station {
 
@@ -36,8 +36,8 @@ bool is_accepted_like_endpoint(std::string_view endpoint, const StationSettings&
 Result<HttpRequest> like_request(LikeAction action, std::string_view endpoint,
                                  std::string_view api_key, const WordPressLikePayload& payload,
                                  const StationSettings& settings) {
-  const std::string_view url = trim_unicode_whitespace(endpoint);
-  const std::string_view key = trim_unicode_whitespace(api_key);
+  const std::string_view url = utf8::trim_white_space(endpoint);
+  const std::string_view key = utf8::trim_white_space(api_key);
   if (url.empty() || !is_accepted_like_endpoint(url, settings)) {
     return make_error("Unsupported WordPress likes endpoint.");
   }
@@ -70,7 +70,7 @@ Result<nlohmann::ordered_json> like_reply(LikeAction action, const HttpOutcome& 
   const long status = *outcome.status;
   if (status >= 200 && status <= 299) return nlohmann::ordered_json(nullptr);
   // A body that could not be read in full counts as empty.
-  std::string body = outcome.body_complete() ? replace_invalid_utf8(outcome.body) : std::string();
+  std::string body = outcome.body_complete() ? utf8::replace_invalid(outcome.body) : std::string();
   return make_error(sync_failed_prefix(action) + status_line_text(status) + " " + body);
 }
 

@@ -1,8 +1,8 @@
 #include "station/station_replies.hpp"
 
+#include "core/utf8.hpp"
 #include "station/now_playing.hpp"
 #include "station/reason_phrase.hpp"
-#include "station/unicode_text.hpp"
 
 namespace vlm::station {
 
@@ -44,7 +44,7 @@ Result<nlohmann::ordered_json> now_playing_reply(const HttpOutcome& outcome,
 
 Result<nlohmann::ordered_json> mix_feed_reply(const HttpOutcome& outcome) {
   if (auto error = check_outcome(outcome, mix_feed_sentences)) return *error;
-  return nlohmann::ordered_json(replace_invalid_utf8(outcome.body));
+  return nlohmann::ordered_json(utf8::replace_invalid(outcome.body));
 }
 
 }  // namespace vlm::station

@@ -79,6 +79,8 @@ TEST(CompactLabel, InvalidUtf8BytesBecomeReplacementCharactersCountedOnce) {
   EXPECT_EQ(compact_label(repeat("\xe2", 43), 42), repeat("\uFFFD", 41) + "...");
   EXPECT_EQ(compact_label("\xed\xa0\x80", 42), "\uFFFD\uFFFD\uFFFD");  // a lone surrogate
   EXPECT_EQ(compact_label("\xc0\xaf", 42), "\uFFFD\uFFFD");            // an overlong '/'
+  // A truncated sequence is one character, so these 42 fit.
+  EXPECT_EQ(compact_label(repeat("a", 40) + "\xe2\x82x", 42), repeat("a", 40) + "\uFFFDx");
 }
 
 }  // namespace
