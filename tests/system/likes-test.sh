@@ -8,6 +8,12 @@ set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
 likes_path=/wp-json/vlm-like/v1/likes
+# A failure keeps a picture of the screen in the session folder.
+fail() {
+  import -window root "$VLM_SESSION_DIR/failure.png" 2>/dev/null || true
+  echo "FAIL: $* (screen: $VLM_SESSION_DIR/failure.png)" >&2
+  exit 1
+}
 
 control() { curl -sSf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2"; }
 # Prints one line per recorded like request: method, accepted, trackId, clientLikeId.
@@ -39,9 +45,8 @@ click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 # The heart sits at the right end of the control bar; LIKES is the last section button.
 press_heart() { click_at $((WIDTH - 62)) $((HEIGHT - 56)); }
 open_likes() { click_at $((WIDTH - 154)) 31; sleep 1; }
-# From the LIKES button the keyboard passes the mode button, then reaches "Retry sync", the
-# likes card's first button while a like waits.
-press_retry_all() { xdotool key Tab Tab space; }
+# "Retry sync" stands under the likes card's heading while a like waits.
+press_retry_all() { click_at 150 212; }
 
 control DELETE /likes >/dev/null
 control PUT "/routes?path=$likes_path&hang=1" >/dev/null
