@@ -57,6 +57,11 @@ pids+=($!)
 if [ -n "${VLM_SESSION_COMPOSITOR:-}" ]; then
   xcompmgr -n >>"$log" 2>&1 &
   pids+=($!)
+  # It is compositing once its selection window exists.
+  for _ in $(seq 1 100); do
+    xwininfo -root -children 2>/dev/null | grep -q '"xcompmgr"' && break
+    sleep 0.05
+  done
 fi
 if command -v status-notifier-watcher >/dev/null; then
   status-notifier-watcher >>"$log" 2>&1 &
