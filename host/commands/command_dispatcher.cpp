@@ -80,7 +80,9 @@ void CommandDispatcher::handle(std::string_view name, const nlohmann::json& args
     if (!value) return reply(make_error(value.error()));
     auto snapshot = menubar::menu_bar_snapshot_from_json(**value);
     if (!snapshot) return reply(make_error(argument_error(name, "snapshot", snapshot.error())));
-    reply(null_or_error(menubar::sync_menu_bar_state(context_.menu_bar, *snapshot)));
+    const Status synced = menubar::sync_menu_bar_state(context_.menu_bar, *snapshot);
+    if (context_.on_menu_bar_report) context_.on_menu_bar_report(*snapshot);
+    reply(null_or_error(synced));
   } else if (name == "set_menu_bar_only") {
     auto enabled = read_bool(name, args, "enabled");
     if (!enabled) return reply(make_error(enabled.error()));

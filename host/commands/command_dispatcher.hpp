@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <string_view>
 
+#include "menubar/menu_bar_snapshot.hpp"
 #include "menubar/menu_bar_state.hpp"
 #include "shell/app.hpp"
 #include "shell/command_handler.hpp"
@@ -15,6 +17,9 @@ struct CommandContext {
   menubar::MenuBarState& menu_bar;
   station::HttpRuntime& http;
   station::StationSettings station;
+  // Hears every well-formed menu bar report after the menu has taken it (the desktop's media
+  // controls follow the same reports).
+  std::function<void(const menubar::MenuBarSnapshot&)> on_menu_bar_report = {};
 };
 
 inline constexpr std::array<std::string_view, 11> command_names{

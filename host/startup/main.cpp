@@ -3,11 +3,14 @@
 
 #include "commands/command_dispatcher.hpp"
 #include "config/build_config.hpp"
+#include "desktop/media_controls.hpp"
 #include "menubar/menu_bar_state.hpp"
 #include "shell/facilities/notification_facility.hpp"
 #include "shell/facilities/process_facility.hpp"
 #include "shell/facilities/updater_facility.hpp"
+#include "shell/media_session.hpp"
 #include "shell/shell_builder.hpp"
+#include "shell/single_instance.hpp"
 #include "startup/context_thread.hpp"
 #include "startup/setup_step.hpp"
 #include "station/station_commands.hpp"
@@ -15,6 +18,10 @@
 using namespace vlm;
 
 int main() {
+  // A second launch shows the running player's window and ends here.
+  if (auto handed_over = shell::defer_to_running_instance(std::string(config::identifier)))
+    return *handed_over;
+
   shell::ShellBuilder builder;
 
   builder.install(std::make_unique<shell::ProcessFacility>())
@@ -26,14 +33,26 @@ int main() {
   menubar::MenuBarState menu_bar_state;
 
   station::HttpRuntime http;
+  std::unique_ptr<desktop::MediaControls> media;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   builder.invoke_handler_factory([&](shell::App& app) {
-    dispatcher = std::make_unique<commands::CommandDispatcher>(
-        commands::CommandContext{app, menu_bar_state, http, station::settings_from_build_config()});
+    media = std::make_unique<desktop::MediaControls>(app, menu_bar_state);
+    dispatcher = std::make_unique<commands::CommandDispatcher>(commands::CommandContext{
+        app, menu_bar_state, http, station::settings_from_build_config(),
+        [&](const menubar::MenuBarSnapshot& report) { media->on_menu_bar_report(report); }});
     return dispatcher.get();
   });
 
-  builder.setup([&](shell::App& app) { return startup::run_setup_step(app, menu_bar_state); });
+  builder.setup([&](shell::App& app) {
+    Status ready = startup::run_setup_step(app, menu_bar_state);
+    // The desktop's media controls (MPRIS); without a session bus the player runs without them.
+    if (ready) {
+      const shell::MediaSessionIdentity identity{"radiovelmora", std::string(config::product_name),
+                                                 std::string(config::identifier)};
+      media->attach(shell::publish_media_session(identity, media->state(), *media));
+    }
+    return ready;
+  });
 
   shell::AppContext context = startup::build_context_on_large_stack();
   return builder.run(std::move(context));

@@ -3,6 +3,7 @@
 # status-notifier watcher).
 #   tray-menu.sh               prints the labels, one per line
 #   tray-menu.sh click LABEL   activates the entry with that label
+#   tray-menu.sh checked       prints the labels of the checked entries, one per line
 set -euo pipefail
 items=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
   --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
@@ -30,6 +31,9 @@ if [ "${1:-}" = "click" ]; then
   [ -n "$id" ] || { echo "no menu entry labelled '$2'" >&2; exit 1; }
   gdbus call --session --dest "$service" --object-path "$menu" \
     --method com.canonical.dbusmenu.Event -- "$id" clicked '<int32 0>' 0 >/dev/null
+elif [ "${1:-}" = "checked" ]; then
+  grep -oP "\(\d+, \{[^}]*\}" <<<"$layout" | grep "'toggle-state': <1>" |
+    grep -oP "'label': <'\K[^']*" || true
 else
   grep -o "'label': <'[^']*'>" <<<"$layout" | sed -e "s/'label': <'//" -e "s/'>$//"
 fi

@@ -400,6 +400,9 @@ class GtkMenuFactory : public MenuFactory {
     return found == trays_.end() ? nullptr : &found->second;
   }
 
+  // The group every key equivalent of this factory's entries belongs to.
+  GtkAccelGroup* key_equivalents() { return accel_group(); }
+
  private:
   static Status check_icon(const std::vector<unsigned char>& png) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
@@ -436,6 +439,12 @@ const GtkMenuFactory* as_gtk(const MenuFactory& factory) {
 
 std::unique_ptr<MenuFactory> make_gtk_menu_factory(std::string icon_dir) {
   return std::make_unique<GtkMenuFactory>(std::move(icon_dir));
+}
+
+void bind_menu_accelerators(MenuFactory& factory, GtkWindow* window) {
+  auto* gtk = dynamic_cast<GtkMenuFactory*>(&factory);
+  if (gtk == nullptr || window == nullptr) return;
+  gtk_window_add_accel_group(window, gtk->key_equivalents());
 }
 
 bool ensure_gtk_initialised() { return gtk_init_check(nullptr, nullptr); }

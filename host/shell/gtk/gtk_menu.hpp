@@ -11,6 +11,8 @@
 #include "core/result.hpp"
 #include "shell/menu.hpp"
 
+struct _GtkWindow;
+
 namespace vlm::shell::gtk {
 
 // GTK must be initialised (with a display) before entries are created. The icon of the tray
@@ -20,6 +22,10 @@ namespace vlm::shell::gtk {
 // item's mark belongs to the program: a click does not flip it, only set_checked does, and
 // set_checked never reports a click.
 std::unique_ptr<MenuFactory> make_gtk_menu_factory(std::string icon_dir);
+
+// Lets `window` answer the key equivalents shown in the menus while it has the focus (Ctrl+Space
+// chooses "Play" as a click on it would).
+void bind_menu_accelerators(MenuFactory& factory, ::_GtkWindow* window);
 
 // Initialises GTK for programs that do not do it themselves (tests, tools); true when a
 // display is open.

@@ -65,6 +65,8 @@ int ShellBuilder::run(AppContext context) {
           if (Status done = start.setup(start.app); !done)
             fatal("Failed to setup app: " + done.error());
         }
+        // The tray menu's key equivalents also work in the focused player window.
+        gtk::bind_menu_accelerators(start.app.menus(), start.main_window->native());
         return G_SOURCE_REMOVE;
       },
       &start);
