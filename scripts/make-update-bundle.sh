@@ -16,17 +16,16 @@ build="$1" key="$2" output="$3"
 command -v minisign >/dev/null || { echo "make-update-bundle: minisign is needed" >&2; exit 1; }
 case "$output" in *.tar.gz) ;; *) echo "make-update-bundle: OUTPUT must end in .tar.gz" >&2; exit 2 ;; esac
 
+# Written beside the output and moved into place, so a failed run leaves no half archive.
+partial="$output.partial"
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+trap 'rm -rf "$stage" "$partial" "$output.minisig.partial"' EXIT
 top=radio-velmora-player
 cmake --install "$build" --prefix "$stage/$top" --strip >/dev/null
 [ -x "$stage/$top/bin/radio-velmora-player" ] || { echo "make-update-bundle: the install made no bin/radio-velmora-player" >&2; exit 1; }
 
-# Written beside the output and moved into place, so a failed run leaves no half archive.
 mkdir -p "$(dirname "$output")"
-partial="$output.partial"
 tar --sort=name --owner=0 --group=0 --numeric-owner -C "$stage" -czf "$partial" "$top"
-rm -f "$output.minisig"
 minisign -S -s "$key" -m "$partial" -x "$output.minisig.partial" \
   -t "radio-velmora-player $(basename "$output")" >/dev/null
 mv "$partial" "$output"

@@ -47,8 +47,8 @@ shell::MediaSessionState initial_media_state() {
 shell::MediaSessionState media_state_from_report(const menubar::MenuBarSnapshot& report,
                                                  const shell::MediaSessionState& previous) {
   shell::MediaSessionState state;
-  state.playback = report.is_playing ? shell::PlaybackStatus::Playing
-                                     : shell::PlaybackStatus::Stopped;
+  state.playback =
+      report.is_playing ? shell::PlaybackStatus::Playing : shell::PlaybackStatus::Stopped;
   state.metadata.title = or_default(report.title, kDefaultTitle);
   state.metadata.artists = {or_default(report.artist, kDefaultArtist)};
   const bool same_track = state.metadata.title == previous.metadata.title &&

@@ -67,9 +67,8 @@ GVariant* text_variant(const std::string& text) {
 GVariant* metadata_variant(const MediaMetadata& metadata) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-  const char* track = g_variant_is_object_path(metadata.track_id.c_str())
-                          ? metadata.track_id.c_str()
-                          : kNoTrack;
+  const char* track =
+      g_variant_is_object_path(metadata.track_id.c_str()) ? metadata.track_id.c_str() : kNoTrack;
   g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_object_path(track));
   g_variant_builder_add(&builder, "{sv}", "xesam:title", text_variant(metadata.title));
   GVariantBuilder artists;
@@ -104,8 +103,7 @@ class MprisService final : public MediaSession {
       g_clear_error(&error);
       return false;
     }
-    static const GDBusInterfaceVTable vtable{on_method_call, on_get_property, on_set_property,
-                                             {}};
+    static const GDBusInterfaceVTable vtable{on_method_call, on_get_property, on_set_property, {}};
     for (GDBusInterfaceInfo** info = node->interfaces; *info != nullptr; ++info) {
       const guint id = g_dbus_connection_register_object(bus_, kObjectPath, *info, &vtable, this,
                                                          nullptr, &error);
@@ -196,9 +194,8 @@ class MprisService final : public MediaSession {
                                    const gchar* interface, const gchar* property, GError** error,
                                    gpointer self) {
     const auto& service = *static_cast<MprisService*>(self);
-    GVariant* value = g_strcmp0(interface, kRootInterface) == 0
-                          ? service.root_property(property)
-                          : service.player_property(property);
+    GVariant* value = g_strcmp0(interface, kRootInterface) == 0 ? service.root_property(property)
+                                                                : service.player_property(property);
     if (value == nullptr)
       g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", property);
     return value;
