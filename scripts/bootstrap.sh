@@ -14,7 +14,7 @@ APT_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   xvfb xauth openbox dunst dbus dbus-x11 haskell-status-notifier-item-utils
   pulseaudio pulseaudio-utils xdotool x11-utils imagemagick
-  ffmpeg openssl minisign
+  ffmpeg openssl minisign appstream desktop-file-utils
   chromium clang-format
   xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
