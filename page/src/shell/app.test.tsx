@@ -479,3 +479,24 @@ describe("status and track", () => {
     expect(vi.mocked(notifyTrack).mock.calls.map(([track]) => track.id)).toEqual(["t1", "t2"]);
   });
 });
+
+describe("likes", () => {
+  it("the heart likes the live track through the host, saves it, and unlikes it", async () => {
+    fakeEngine.set({ track: { id: "t1", title: "One", artist: "A", artUrl: null } });
+    const { query } = renderApp();
+    fireEvent.click(screen.getByRole("button", { name: texts.addFavorite }));
+    expect(query(".favorite-control")).toHaveClass("active");
+    await settle();
+    const likes = host.commands("sync_wordpress_like");
+    expect(likes.map((args) => (args.favorite as { trackId: string }).trackId)).toEqual(["t1"]);
+    expect(JSON.parse(localStorage.getItem("vlm.favorite.tracks") ?? "")).toMatchObject([
+      { id: "t1", syncStatus: "synced" },
+    ]);
+
+    fireEvent.click(screen.getByRole("button", { name: texts.removeFavorite }));
+    await settle();
+    expect(host.commands("delete_wordpress_like")).toHaveLength(1);
+    expect(localStorage.getItem("vlm.favorite.tracks")).toBe("[]");
+    expect(query(".favorite-control")).not.toHaveClass("active");
+  });
+});
