@@ -25,7 +25,7 @@ wait_for() {  # DESCRIPTION COMMAND...: retries COMMAND for up to 30 s
 status_is() { player_get PlaybackStatus | grep -q "'$1'"; }
 tray_reads() { "$here/tray-menu.sh" | grep -qx "$1"; }
 tray_checks() { [ "$("$here/tray-menu.sh" checked | grep -E '^(Mute|[0-9]+%)$')" = "$1" ]; }
-title_of() { grep -oP "'xesam:title': <'\K[^']*" <<<"$1"; }
+title_of() { grep -oP "'xesam:title': <(?:'\K[^']*|\"\K[^\"]*)" <<<"$1"; }
 
 start_player "$build"
 wait_for_main_window
