@@ -54,6 +54,12 @@ export interface SourceNodeLike {
   disconnect(): void;
 }
 
+export interface GainNodeLike {
+  readonly gain: { value: number };
+  connect(destination: unknown): unknown;
+  disconnect(): void;
+}
+
 export interface AudioContextLike {
   readonly state: string;
   readonly destination: unknown;
@@ -61,6 +67,7 @@ export interface AudioContextLike {
   close(): Promise<void>;
   createMediaElementSource(element: MediaElementLike): SourceNodeLike;
   createAnalyser(): AnalyserLike;
+  createGain(): GainNodeLike;
 }
 
 export type AudioContextFactory = (options?: { latencyHint: "playback" }) => AudioContextLike;
@@ -98,6 +105,8 @@ export interface EngineDeps {
   /** null when the web view has no audio context at all. */
   createAudioContext: AudioContextFactory | null;
   fetchNowPlaying(): Promise<NowPlayingState>;
+  /** Calls `listener` whenever the system reports the network back; answers the way to stop. */
+  onNetworkReturn(listener: () => void): () => void;
   logger: EngineLogger;
 }
 
@@ -136,6 +145,10 @@ export function browserDeps(): EngineDeps {
     loadHls: async () => (await import("hls.js")).default as unknown as HlsConstructorLike,
     createAudioContext: findAudioContextFactory(globalThis),
     fetchNowPlaying: fetchNowPlayingState,
+    onNetworkReturn: (listener) => {
+      window.addEventListener("online", listener);
+      return () => window.removeEventListener("online", listener);
+    },
     logger: { warn: (message, failure) => console.warn(message, failure) },
   };
 }

@@ -12,6 +12,13 @@ export const WATCHDOG_STEP_S = 0.1;
 export const SILENCE_LIMIT_MS = 24000;
 export const STALL_DELAY_MS = 18000;
 
+/** How often the output check looks at a live attempt. */
+export const OUTPUT_CHECK_PERIOD_MS = 1000;
+/** Media time frozen, or the audio context not running, this long while live: output stopped. */
+export const OUTPUT_STOP_LIMIT_MS = 5000;
+/** Smallest change of media time that counts as movement for the output check. */
+export const OUTPUT_MOVE_S = 0.01;
+
 export const RECOVERY_WINDOW_MS = 45000;
 export const RECOVERY_ATTEMPTS = 5;
 
@@ -63,3 +70,7 @@ export const WARN_NATIVE_TO_HLSJS = "Native HLS playback did not progress; using
 export const WARN_HLS_TO_MP3 =
   "HLS playback is unavailable in this WebView; using the live MP3 fallback.";
 export const WARN_PLAYBACK_FAILED = "Live stream playback failed.";
+export const WARN_OUTPUT_STOPPED = "Live stream output stopped; reconnecting.";
+// Why the output check gave up on an attempt.
+export const MEDIA_TIME_FROZEN = "Media time stopped moving.";
+export const AUDIO_CONTEXT_STOPPED = "AudioContext left the running state.";

@@ -6,10 +6,11 @@ import {
   WARN_ANALYSIS_UNAVAILABLE,
   WARN_HLS_TO_MP3,
   WARN_NATIVE_TO_HLSJS,
+  WARN_OUTPUT_STOPPED,
   WARN_PLAYBACK_FAILED,
 } from "./live-stream-constants";
 import { createLiveStreamEngine, type LiveStreamEngine } from "./live-stream-engine";
-import { FakeHls, FakeWorld, type SourceBehaviour } from "./live-stream-fakes";
+import { FakeAudio, FakeHls, FakeWorld, type SourceBehaviour } from "./live-stream-fakes";
 import { LIVE_STREAM_ERROR } from "./live-stream-types";
 
 let engine: LiveStreamEngine | null = null;
@@ -259,16 +260,71 @@ describe("reconnect ladder", () => {
     expect(world.element.createdAt - 1000).toBe(1600);
   });
 
-  it("reconnects when the watchdog sees no progress for 24 s", async () => {
+  // A stream whose media time stops is silence, whatever the element claims; while the status
+  // says live the listener must see the truth within seconds, otherwise the watchdog's limit.
+  it.each<[string, (element: FakeAudio) => void, number, number]>([
+    ["frozen while live, claiming enough data", (e) => e.freezeClaimingData(), 4900, 6100],
+    ["frozen while live, below future data", (e) => e.freeze(), 4900, 6100],
+    [
+      "frozen while buffering, claiming enough data",
+      (e) => {
+        e.fire("waiting");
+        e.freezeClaimingData();
+      },
+      23000,
+      28100,
+    ],
+  ])("%s: reconnects", async (_name, stopOutput, stillLiveAt, reconnectingBy) => {
     const { world, state } = setup();
     state().toggle();
     await advance(1000);
-    // Time freezes below HAVE_FUTURE_DATA without any waiting event.
-    world.element.freeze();
-    await advance(20000);
+    const frozen = world.element;
+    stopOutput(frozen);
+    await advance(stillLiveAt);
+    expect(state()).toMatchObject({ isPlaying: true, shouldPlay: true });
+    expect(world.elements).toHaveLength(1);
+    await advance(reconnectingBy - stillLiveAt);
+    expect(state()).toMatchObject({ status: "reconnecting", isPlaying: false });
+    await advance(1600 + 1000);
     expect(state().status).toBe("live");
-    await advance(8000);
+    expect(world.elements).toHaveLength(2);
+    expect(frozen.removed).toBe(true);
+  });
+
+  it("tries to resume an audio context that stopped, and reconnects if it stays down", async () => {
+    const { world, state } = setup((w) => (w.resumeNeverSettles = true));
+    state().toggle();
+    await advance(1000);
+    const context = world.contexts[0];
+    context.state = "suspended";
+    await advance(1000);
+    expect(context.resumeCalls).toBe(1);
+    await advance(3900);
+    expect(state().status).toBe("live");
+    await advance(1100);
     expect(state().status).toBe("reconnecting");
+    expect(world.warnings).toContain(WARN_OUTPUT_STOPPED);
+  });
+
+  it("keeps playing when the stopped audio context comes back", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    world.contexts[0].state = "suspended"; // the fake's resume() brings it back at once
+    await advance(10000);
+    expect(state().status).toBe("live");
+    expect(world.elements).toHaveLength(1);
+    expect(world.warnings).toEqual([]);
+  });
+
+  it("leaves a stream that only buffers to the stall timer, showing no false movement", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    world.element.cut();
+    await advance(10000);
+    expect(state()).toMatchObject({ status: "buffering", isPlaying: true });
+    expect(world.warnings).toEqual([]);
   });
 
   it("reconnects through the stall timer after a cut mid-play and recovers", async () => {
@@ -444,20 +500,87 @@ describe("errors and volume", () => {
     expect(state()).toMatchObject({ status: "live", error: null });
   });
 
-  it("carries the volume to the element at once and into later attempts", async () => {
+  it("carries the volume to the element and the graph's gain, at once and into later attempts", async () => {
     const { world, state } = setup();
     expect(state().volume).toBe(0.72);
     state().toggle();
     await advance(1000);
-    expect(world.element.volume).toBe(0.72);
-    state().setVolume(0.3);
-    expect(world.element.volume).toBe(0.3);
-    state().setVolume((current) => current - 0.1);
+    const context = world.contexts[0];
+    // element -> analyser -> gain -> speakers: the analyser reads the stream, not the volume.
+    expect(context.source?.connected).toEqual([context.analyser]);
+    expect(context.analyser?.connected).toEqual([context.gain]);
+    expect(context.gain?.connected).toEqual([context.destination]);
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.72, 0.72]);
+
+    state().setVolume(0.25);
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.25, 0.25]);
+    state().setVolume(0);
+    expect(context.gain?.gain.value).toBe(0);
+    state().setVolume((current) => current + 0.2);
     expect(state().volume).toBeCloseTo(0.2);
+
     world.element.fire("ended");
     await advance(1600);
     expect(world.elements).toHaveLength(2);
     expect(world.element.volume).toBeCloseTo(0.2);
+    expect(world.contexts[1].gain?.gain.value).toBeCloseTo(0.2);
+    expect(context.gain?.disconnected).toBe(true);
+  });
+});
+
+describe("what the listener sees while a reconnect is pending", () => {
+  it("a fallback that plays cancels the reconnect its attempt asked for earlier", async () => {
+    const { world, state } = setup((w) => (w.behaviour = { ...w.behaviour, native: "stuck" }));
+    state().toggle();
+    await advance(11900);
+    world.element.error = { code: 2 };
+    world.element.fire("error"); // reconnect pending for 1600 ms
+    expect(state().status).toBe("reconnecting");
+    await advance(1000); // native gives up at 12000 ms, hls.js plays
+    expect(state()).toMatchObject({ status: "live", isPlaying: true });
+    await advance(10000);
+    expect(state().status).toBe("live");
+    expect(world.elements).toHaveLength(1);
+    expect(world.element.playCalls).toEqual(["native", "hlsjs"]);
+  });
+
+  it("a waiting element never reads as buffering (LIVE) unless it was playing", async () => {
+    const { world, state } = setup((w) => (w.behaviour.native = "deferred"));
+    state().toggle();
+    await advance(100);
+    world.element.fire("waiting");
+    expect(state()).toMatchObject({ status: "connecting", isPlaying: false });
+
+    world.element.resolvePlay();
+    await advance(1000);
+    expect(state().status).toBe("live");
+    world.element.fire("ended");
+    world.element.fire("waiting");
+    expect(state()).toMatchObject({ status: "reconnecting", isPlaying: false });
+  });
+
+  it("runs a pending reconnect at once when the network comes back", async () => {
+    const { world, state } = setup((w) => {
+      w.behaviour = { native: "refused", hlsjs: "refused", mp3: "refused" };
+    });
+    world.networkReturns(); // nothing pending: nothing happens
+    expect(world.elements).toHaveLength(0);
+    state().toggle();
+    await advance(4900); // three failures: the next wait would be 6200 ms
+    expect(world.elements).toHaveLength(3);
+    world.behaviour = { native: "plays", hlsjs: "plays", mp3: "plays" };
+    world.networkReturns();
+    await advance(0);
+    expect(world.elements).toHaveLength(4);
+    await advance(1000);
+    expect(state().status).toBe("live");
+
+    world.networkReturns(); // playing, nothing pending
+    state().stop();
+    world.networkReturns();
+    await advance(10000);
+    expect(world.elements).toHaveLength(4);
+    expect(state().status).toBe("idle");
   });
 });
 

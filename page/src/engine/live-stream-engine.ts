@@ -13,6 +13,7 @@ import { AttemptScope, Superseded, callAsync } from "./attempt-scope";
 import type {
   AudioContextLike,
   EngineDeps,
+  GainNodeLike,
   HlsConstructorLike,
   HlsErrorData,
   HlsLike,
@@ -23,14 +24,19 @@ import type {
 import {
   ANALYSER_SETTINGS,
   AUDIO_CONTEXT_NOT_RUNNING,
+  AUDIO_CONTEXT_STOPPED,
   HAVE_FUTURE_DATA,
   HLS_CONFIG,
   HLS_MIME_TYPES,
   HLS_UNSUPPORTED,
   MEDIA_ELEMENT_ERROR,
   MEDIA_ERR_SRC_NOT_SUPPORTED,
+  MEDIA_TIME_FROZEN,
   METADATA_PERIOD_MS,
   NO_PROGRESS,
+  OUTPUT_CHECK_PERIOD_MS,
+  OUTPUT_MOVE_S,
+  OUTPUT_STOP_LIMIT_MS,
   PROGRESS_LIMIT_MS,
   RECONNECT_LADDER_MS,
   SILENCE_LIMIT_MS,
@@ -39,6 +45,7 @@ import {
   WARN_ANALYSIS_UNAVAILABLE,
   WARN_HLS_TO_MP3,
   WARN_NATIVE_TO_HLSJS,
+  WARN_OUTPUT_STOPPED,
   WARN_PLAYBACK_FAILED,
   WATCHDOG_PERIOD_MS,
   WATCHDOG_STEP_S,
@@ -46,6 +53,7 @@ import {
 import { DEFAULT_VOLUME, LIVE_STREAM_ERROR, type LiveStreamState } from "./live-stream-types";
 import { proveProgress } from "./progress-proof";
 import { RecoveryBudget } from "./recovery-budget";
+import { connectThroughVolume, setGraphVolume } from "./volume-graph";
 
 /** How an attempt feeds its element. */
 export type StreamPath = "native" | "hls" | "direct";
@@ -112,21 +120,29 @@ export class LiveStreamEngine {
   private attempt: Attempt | null = null;
   private audioContext: AudioContextLike | null = null;
   private sourceNode: SourceNodeLike | null = null;
+  private gainNode: GainNodeLike | null = null;
   private hls: HlsLike | null = null;
   private hlsConstructor: HlsConstructorLike | null = null;
   private reconnectTimer: TimerHandle | null = null;
   private stallTimer: TimerHandle | null = null;
   private watchdogTimer: TimerHandle | null = null;
+  private outputTimer: TimerHandle | null = null;
   private progressMark = { checkedAt: 0, currentTime: 0 };
+  // What the output check last saw: when media time last moved, and since when the audio
+  // context has not been running (null while it runs).
+  private lastMove = { at: 0, currentTime: 0 };
+  private contextDownSince: number | null = null;
   private readonly budget = new RecoveryBudget();
 
   private metadataTimer: TimerHandle | null = null;
   private metadataRequests = 0;
   private metadataApplied = 0;
   private disposed = false;
+  private readonly stopWatchingNetwork: () => void;
 
   constructor(private readonly deps: EngineDeps) {
     this.state = this.buildState();
+    this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
   }
 
   /** The object the shell renders from; a new one after every change. */
@@ -155,6 +171,7 @@ export class LiveStreamEngine {
     this.disposed = true;
     if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
     this.metadataTimer = null;
+    this.stopWatchingNetwork();
     this.shouldPlay = false;
     this.teardown();
     this.listeners.clear();
@@ -175,6 +192,7 @@ export class LiveStreamEngine {
   readonly setVolume = (value: number | ((current: number) => number)): void => {
     const next = typeof value === "function" ? value(this.values.volume) : value;
     if (this.attempt) this.attempt.element.volume = next;
+    if (this.gainNode) setGraphVolume(this.gainNode, next);
     this.publish({ volume: next });
   };
 
@@ -248,7 +266,10 @@ export class LiveStreamEngine {
 
     this.progressMark = { checkedAt: this.deps.clock.now(), currentTime: element.currentTime };
     this.budget.reset();
+    this.lastMove = { at: this.progressMark.checkedAt, currentTime: element.currentTime };
+    this.contextDownSince = null;
     this.startWatchdog(attempt);
+    this.startOutputCheck(attempt);
     this.installMediaHandlers(attempt);
     return attempt;
   }
@@ -418,9 +439,11 @@ export class LiveStreamEngine {
       const analyser = context.createAnalyser();
       Object.assign(analyser, ANALYSER_SETTINGS);
       source.connect(analyser);
-      analyser.connect(context.destination);
+      // The analyser sits before the volume, so the waveform shows the stream itself.
+      const gain = connectThroughVolume(context, analyser, this.values.volume);
       this.audioContext = context;
       this.sourceNode = source;
+      this.gainNode = gain;
       attempt.graphBuilt = true;
       this.publish({ analyser: analyser as unknown as AnalyserNode });
     } catch (failure) {
@@ -445,16 +468,24 @@ export class LiveStreamEngine {
     on("playing", () => {
       this.markProgress(attempt);
       this.clearStallTimer();
+      // A reconnect asked for earlier in this attempt (an element error during a fallback)
+      // must not tear down the stream that now plays.
+      this.cancelReconnectTimer();
+      this.lastMove = { at: this.deps.clock.now(), currentTime: element.currentTime };
       this.reconnectIndex = 0;
       this.budget.reset();
       this.publish({ isLoading: false, isPlaying: true, status: "live" });
     });
     on("waiting", () => {
-      this.publish({ status: "buffering" });
+      // "buffering" reads as LIVE; it only describes a stream that was playing. Before the
+      // first `playing`, or with a reconnect pending, the status keeps telling the truth.
+      if (this.values.isPlaying) this.publish({ status: "buffering" });
       this.armStallTimer(attempt);
     });
     for (const type of STALL_EVENTS) on(type, () => this.armStallTimer(attempt));
-    for (const type of PROGRESS_EVENTS) on(type, () => this.markProgress(attempt));
+    // A frozen element may keep firing these (data keeps arriving, media time does not
+    // move): only real movement counts, or the watchdog would never see the silence.
+    for (const type of PROGRESS_EVENTS) on(type, () => this.markProgressIfMoved(attempt));
     on("canplay", () => {
       this.markProgress(attempt);
       this.clearStallTimer();
@@ -498,6 +529,10 @@ export class LiveStreamEngine {
     this.clearStallTimer();
   }
 
+  private markProgressIfMoved(attempt: Attempt): void {
+    if (attempt.element.currentTime !== this.progressMark.currentTime) this.markProgress(attempt);
+  }
+
   private armStallTimer(attempt: Attempt): void {
     if (!this.isCurrent(attempt) || this.stallTimer !== null) return;
     this.stallTimer = this.deps.clock.setTimeout(() => {
@@ -523,12 +558,67 @@ export class LiveStreamEngine {
         this.markProgress(attempt);
         return;
       }
+      // Whatever the ready state claims: an element can sit at HAVE_ENOUGH_DATA with its
+      // media time frozen and nothing coming out.
       const silentFor = this.deps.clock.now() - this.progressMark.checkedAt;
-      if (silentFor >= SILENCE_LIMIT_MS && element.readyState < HAVE_FUTURE_DATA) {
-        this.scheduleReconnect();
-      }
+      if (silentFor >= SILENCE_LIMIT_MS) this.scheduleReconnect();
     }, WATCHDOG_PERIOD_MS);
     this.watchdogTimer = handle;
+  }
+
+  /**
+   * Notices what the listener notices while the status says live: media time that stopped
+   * moving, or an audio context that stopped running (the graph then plays into nothing while
+   * media time goes on). Either, for the output limit, ends in a reconnect.
+   */
+  private startOutputCheck(attempt: Attempt): void {
+    this.clearOutputCheck();
+    const handle = this.deps.clock.setInterval(() => {
+      if (!this.isCurrent(attempt)) {
+        this.deps.clock.clearInterval(handle);
+        if (this.outputTimer === handle) this.outputTimer = null;
+        return;
+      }
+      const stopped = this.outputStopped(attempt);
+      if (stopped !== null) {
+        this.deps.logger.warn(WARN_OUTPUT_STOPPED, new Error(stopped));
+        this.scheduleReconnect();
+      }
+    }, OUTPUT_CHECK_PERIOD_MS);
+    this.outputTimer = handle;
+  }
+
+  /** Why the attempt's output has stopped, or null while it plays (or is not meant to yet). */
+  private outputStopped(attempt: Attempt): string | null {
+    const now = this.deps.clock.now();
+    const { element } = attempt;
+    if (Math.abs(element.currentTime - this.lastMove.currentTime) > OUTPUT_MOVE_S) {
+      this.lastMove = { at: now, currentTime: element.currentTime };
+    }
+    const context = this.audioContext;
+    if (context === null || context.state === "running") {
+      this.contextDownSince = null;
+    } else if (this.contextDownSince === null) {
+      this.contextDownSince = now;
+      // One try to bring it back; the limit decides if that did not help.
+      if (context.state !== "closed") void callAsync(() => context.resume()).catch(() => {});
+    }
+
+    const live = this.values.isPlaying && this.values.status === "live";
+    if (!live || element.paused || this.reconnectTimer !== null) return null;
+    if (context !== null && context.state === "closed") return AUDIO_CONTEXT_STOPPED;
+    if (this.contextDownSince !== null && now - this.contextDownSince >= OUTPUT_STOP_LIMIT_MS) {
+      return AUDIO_CONTEXT_STOPPED;
+    }
+    if (now - this.lastMove.at >= OUTPUT_STOP_LIMIT_MS) return MEDIA_TIME_FROZEN;
+    return null;
+  }
+
+  /** The system reports the network back: a pending reconnect need not wait out its delay. */
+  private onNetworkReturn(): void {
+    if (this.disposed || !this.shouldPlay || this.reconnectTimer === null) return;
+    this.cancelReconnectTimer();
+    void this.start();
   }
 
   // ---- reconnect, teardown ----
@@ -559,11 +649,14 @@ export class LiveStreamEngine {
     this.cancelReconnectTimer();
     this.clearStallTimer();
     this.clearWatchdog();
+    this.clearOutputCheck();
 
     this.destroyLoader();
     this.publish({ analyser: null });
     this.sourceNode?.disconnect();
     this.sourceNode = null;
+    this.gainNode?.disconnect();
+    this.gainNode = null;
     if (this.audioContext) void closeQuietly(this.audioContext);
     this.audioContext = null;
 
@@ -600,6 +693,11 @@ export class LiveStreamEngine {
   private clearWatchdog(): void {
     if (this.watchdogTimer !== null) this.deps.clock.clearInterval(this.watchdogTimer);
     this.watchdogTimer = null;
+  }
+
+  private clearOutputCheck(): void {
+    if (this.outputTimer !== null) this.deps.clock.clearInterval(this.outputTimer);
+    this.outputTimer = null;
   }
 
   // ---- currency and publishing ----

@@ -9,6 +9,7 @@ import type {
   AudioContextLike,
   EngineClock,
   EngineDeps,
+  GainNodeLike,
   HlsErrorData,
   MediaElementLike,
   SourceNodeLike,
@@ -130,6 +131,20 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
     this.readyState = 2;
   }
 
+  /**
+   * Time stops while the element claims HAVE_ENOUGH_DATA and keeps firing progress and
+   * timeupdate, as a media pipeline stuck at a stream discontinuity does.
+   */
+  freezeClaimingData(): void {
+    this.stopTicking();
+    this.readyState = 4;
+    this.ticker = setInterval(() => {
+      if (this.removed) return this.stopTicking();
+      this.fire("progress");
+      this.fire("timeupdate");
+    }, 250);
+  }
+
   fire(type: string): void {
     this.dispatchEvent(new Event(type));
   }
@@ -209,7 +224,9 @@ export class FakeAudioContext implements AudioContextLike {
   closed = false;
   destination = { kind: "destination" };
   analyser: (AnalyserLike & { connected: unknown[] }) | null = null;
-  source: (SourceNodeLike & { disconnected: boolean }) | null = null;
+  source: (SourceNodeLike & { disconnected: boolean; connected: unknown[] }) | null = null;
+  gain: (GainNodeLike & { disconnected: boolean; connected: unknown[] }) | null = null;
+  resumeCalls = 0;
   private pendingResume: (() => void) | null = null;
 
   constructor(private readonly world: FakeWorld) {
@@ -217,6 +234,7 @@ export class FakeAudioContext implements AudioContextLike {
   }
 
   resume(): Promise<void> {
+    this.resumeCalls += 1;
     if (this.world.resumeNeverSettles) {
       return new Promise<void>((resolve) => {
         this.pendingResume = () => {
@@ -240,12 +258,13 @@ export class FakeAudioContext implements AudioContextLike {
   }
 
   createMediaElementSource(): SourceNodeLike {
-    const source = { disconnected: false, connect: () => undefined, disconnect: () => {} };
-    source.disconnect = () => {
-      source.disconnected = true;
-    };
-    this.source = source;
-    return source;
+    this.source = fakeNode({});
+    return this.source;
+  }
+
+  createGain(): GainNodeLike {
+    this.gain = fakeNode({ gain: { value: 1 } });
+    return this.gain;
   }
 
   createAnalyser(): AnalyserLike {
@@ -265,6 +284,22 @@ export class FakeAudioContext implements AudioContextLike {
   }
 }
 
+function fakeNode<T extends object>(fields: T) {
+  const node = {
+    ...fields,
+    disconnected: false,
+    connected: [] as unknown[],
+    connect(destination: unknown) {
+      node.connected.push(destination);
+      return destination;
+    },
+    disconnect() {
+      node.disconnected = true;
+    },
+  };
+  return node;
+}
+
 /** One test's whole environment; change its fields to shape what the station does. */
 export class FakeWorld {
   nativeHls = true;
@@ -282,6 +317,7 @@ export class FakeWorld {
   warnings: string[] = [];
   nowPlaying: () => Promise<NowPlayingState> = () => Promise.reject(new Error("offline"));
   fetchCalls = 0;
+  readonly networkListeners = new Set<() => void>();
   private readonly startedAt = Date.now();
 
   readonly clock: EngineClock = {
@@ -295,6 +331,11 @@ export class FakeWorld {
   constructor() {
     FakeHls.instances = [];
     FakeHls.supported = true;
+  }
+
+  /** The system reports the network back (the window's `online` event). */
+  networkReturns(): void {
+    for (const listener of [...this.networkListeners]) listener();
   }
 
   get element(): FakeAudio {
@@ -333,6 +374,10 @@ export class FakeWorld {
       fetchNowPlaying: () => {
         this.fetchCalls += 1;
         return this.nowPlaying();
+      },
+      onNetworkReturn: (listener) => {
+        this.networkListeners.add(listener);
+        return () => this.networkListeners.delete(listener);
       },
       logger: { warn: (message) => this.warnings.push(message) },
     };

@@ -30,3 +30,28 @@ it("runs one engine per mount, re-renders on its changes and tears down on unmou
   expect(world.attached.size).toBe(0);
   expect(vi.getTimerCount()).toBe(0);
 });
+
+it("hands calls made before the engine exists to the engine, in order", async () => {
+  const world = new FakeWorld();
+  let first: ReturnType<typeof useLiveStream> | null = null;
+  let callEarly = true;
+  const { result, unmount } = renderHook(() => {
+    const state = useLiveStream(() => world.deps());
+    if (callEarly) {
+      // A menu event reaching the shell during its first render, before the engine exists.
+      callEarly = false;
+      state.setVolume(0.3);
+      state.setVolume((current) => current - 0.05);
+      state.toggle();
+    }
+    first ??= state;
+    return state;
+  });
+  await act(() => vi.advanceTimersByTimeAsync(1000));
+  expect(result.current).toMatchObject({ volume: 0.25, shouldPlay: true, status: "live" });
+  expect(world.element.volume).toBe(0.25);
+  // One that reaches the first render's operations after the engine was made still counts.
+  act(() => first!.setVolume(0.5));
+  expect(result.current.volume).toBe(0.5);
+  unmount();
+});

@@ -1,5 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
-import { startWaveformLoop, type CanvasLike, type LoopEnvironment } from "./waveform-loop";
+import {
+  browserLoopEnvironment,
+  startWaveformLoop,
+  type CanvasLike,
+  type LoopEnvironment,
+} from "./waveform-loop";
 import { createWaveformState } from "./waveform-math";
 
 function fakeEnvironment(ratio: number | undefined = 1) {
@@ -110,5 +115,19 @@ describe("waveform loop", () => {
     );
     fake.runFrame(80);
     expect(state.phase).toBeCloseTo(phase + 0.024, 12);
+  });
+});
+
+describe("measuring the box in the page", () => {
+  it("uses the layout size, not the size on screen under the entry transform", () => {
+    const box = document.createElement("div");
+    Object.defineProperty(box, "clientWidth", { value: 380 });
+    Object.defineProperty(box, "clientHeight", { value: 44 });
+    // Mid-animation at scale 0.985, as the full view enters.
+    box.getBoundingClientRect = () => new DOMRect(3, 1, 374.3, 43.34);
+    const sizes: Array<[number, number]> = [];
+    const stop = browserLoopEnvironment().watchSize(box, (w, h) => sizes.push([w, h]));
+    stop();
+    expect(sizes).toEqual([[380, 44]]);
   });
 });

@@ -89,9 +89,12 @@ export function browserLoopEnvironment(): LoopEnvironment {
       return () => document.removeEventListener("visibilitychange", listener);
     },
     watchSize: (box, listener) => {
+      // The layout size, not getBoundingClientRect: the view's entry animation scales the
+      // box, and a canvas sized mid-animation would stay small (a transform ends without any
+      // resize to report).
       const measure = () => {
-        const rect = box.getBoundingClientRect();
-        listener(rect.width, rect.height);
+        const { clientWidth, clientHeight } = box;
+        listener(clientWidth, clientHeight);
       };
       measure();
       if (typeof ResizeObserver === "undefined") return () => {};
