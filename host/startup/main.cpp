@@ -1,4 +1,5 @@
 // The host process: assembles the shell, registers the page's commands and runs the loop.
+#include <cstdlib>
 #include <memory>
 
 #include "commands/command_dispatcher.hpp"
@@ -21,6 +22,10 @@ int main() {
   // A second launch shows the running player's window and ends here.
   if (auto handed_over = shell::defer_to_running_instance(std::string(config::identifier)))
     return *handed_over;
+
+  // WebKitGTK plays HLS through GStreamer only when this is set before the web context is
+  // made; a listener's own setting (including "0") wins.
+  setenv("WEBKIT_GST_ENABLE_HLS_SUPPORT", "1", 0);
 
   shell::ShellBuilder builder;
 

@@ -86,6 +86,11 @@ describe("live stream in Chromium", () => {
         await waitFor(async () => (await harness(page, "analyserPeak")) > 2, {
           limitMs: 5000,
           what: "the analyser to read sound",
+        }).catch(async (failure) => {
+          const seen = await harness(page, "statuses");
+          throw new Error(
+            `${failure.message}; statuses ${seen}; ${await harness(page, "warnings")}`,
+          );
         });
         assert.deepEqual(await harness(page, "warnings"), []);
       },
@@ -169,4 +174,32 @@ describe("live stream in Chromium", () => {
     });
     assert.equal((await errorLine.textContent()).trim(), UNABLE);
   });
+
+  it(
+    "starts a pending reconnect at once when the network comes back",
+    { timeout: 90000 },
+    async () => {
+      await stack.station.failRoute(PLAYLIST);
+      await stack.station.failRoute(MP3);
+      const page = await openHarness();
+      await page.evaluate(() => window.vlmHarness.press());
+      // The first attempt has failed and the ladder's first delay (1600 ms) is running.
+      await waitFor(
+        async () => {
+          const state = await harness(page, "state");
+          return state.status === "reconnecting" && state.error === UNABLE && !state.isLoading;
+        },
+        { limitMs: 60000, what: "a pending reconnect", everyMs: 20 },
+      );
+      const pendingSince = (await harness(page, "statusMarks")).at(-1).at;
+      const attempts = (await harness(page, "attemptsAt")).length;
+      const onlineAt = await harness(page, "networkReturns");
+      const nextAt = await waitFor(
+        async () => (await harness(page, "attemptsAt"))[attempts] ?? null,
+        { limitMs: 5000, what: "the next attempt", everyMs: 20 },
+      );
+      assert.ok(nextAt - onlineAt < 1000, `next attempt ${nextAt - onlineAt} ms after online`);
+      assert.ok(nextAt - pendingSince < 1400, `the ladder's delay was waited out`);
+    },
+  );
 });

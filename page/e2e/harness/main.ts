@@ -38,6 +38,15 @@ engine.subscribe(() => {
   const { status } = engine.getState();
   if (statuses.at(-1)?.status !== status) statuses.push({ status, at: performance.now() });
 });
+// Each start attempt adds its own audio element: their arrival times are the attempts' starts.
+const attemptsAt: number[] = [];
+new MutationObserver((records) => {
+  for (const record of records) {
+    for (const node of record.addedNodes) {
+      if (node instanceof HTMLAudioElement) attemptsAt.push(performance.now());
+    }
+  }
+}).observe(document.body, { childList: true });
 // Media events do not bubble; the capture phase still sees them on their way down.
 document.addEventListener("playing", () => playingAt.push(performance.now()), true);
 
@@ -130,6 +139,14 @@ const harness = {
     return { meanMs: (performance.now() - started) / frames, withAnalyser: live !== null };
   },
   statuses: () => statuses.map((mark) => mark.status),
+  /** The statuses with the page-clock time each began. */
+  statusMarks: () => statuses.map((mark) => ({ ...mark })),
+  attemptsAt: () => [...attemptsAt],
+  /** What the system does when the network comes back; answers the moment it did. */
+  networkReturns() {
+    window.dispatchEvent(new Event("online"));
+    return performance.now();
+  },
   warnings: () => [...warnings],
 };
 

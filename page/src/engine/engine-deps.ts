@@ -47,6 +47,7 @@ export interface AnalyserLike {
   minDecibels: number;
   maxDecibels: number;
   connect(destination: unknown): unknown;
+  getByteTimeDomainData(target: Uint8Array<ArrayBuffer>): void;
 }
 
 export interface SourceNodeLike {

@@ -74,3 +74,4 @@ export const WARN_OUTPUT_STOPPED = "Live stream output stopped; reconnecting.";
 // Why the output check gave up on an attempt.
 export const MEDIA_TIME_FROZEN = "Media time stopped moving.";
 export const AUDIO_CONTEXT_STOPPED = "AudioContext left the running state.";
+export const ANALYSER_STILL = "The audio graph stopped producing sound.";

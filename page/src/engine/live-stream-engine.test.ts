@@ -306,6 +306,21 @@ describe("reconnect ladder", () => {
     expect(world.warnings).toContain(WARN_OUTPUT_STOPPED);
   });
 
+  it("reconnects when the graph goes silent while media time moves, but not when muted", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    state().setVolume(0); // the analyser reads the stream before the volume
+    await advance(10000);
+    expect(state().status).toBe("live");
+    world.graphSilent = true;
+    await advance(4500);
+    expect(state().status).toBe("live");
+    await advance(3000);
+    expect(state().status).toBe("reconnecting");
+    expect(world.element.currentTime).toBeGreaterThan(15);
+  });
+
   it("keeps playing when the stopped audio context comes back", async () => {
     const { world, state } = setup();
     state().toggle();

@@ -11,6 +11,7 @@ import {
 } from "../now-playing/track";
 import { AttemptScope, Superseded, callAsync } from "./attempt-scope";
 import type {
+  AnalyserLike,
   AudioContextLike,
   EngineDeps,
   GainNodeLike,
@@ -23,6 +24,7 @@ import type {
 } from "./engine-deps";
 import {
   ANALYSER_SETTINGS,
+  ANALYSER_STILL,
   AUDIO_CONTEXT_NOT_RUNNING,
   AUDIO_CONTEXT_STOPPED,
   HAVE_FUTURE_DATA,
@@ -132,6 +134,10 @@ export class LiveStreamEngine {
   // context has not been running (null while it runs).
   private lastMove = { at: 0, currentTime: 0 };
   private contextDownSince: number | null = null;
+  // The analyser's last samples and since when they have not changed (null while they do).
+  private lastSamples: Uint8Array<ArrayBuffer> | null = null;
+  private samples: Uint8Array<ArrayBuffer> | null = null;
+  private stillSince: number | null = null;
   private readonly budget = new RecoveryBudget();
 
   private metadataTimer: TimerHandle | null = null;
@@ -268,6 +274,7 @@ export class LiveStreamEngine {
     this.budget.reset();
     this.lastMove = { at: this.progressMark.checkedAt, currentTime: element.currentTime };
     this.contextDownSince = null;
+    this.stillSince = null;
     this.startWatchdog(attempt);
     this.startOutputCheck(attempt);
     this.installMediaHandlers(attempt);
@@ -604,6 +611,8 @@ export class LiveStreamEngine {
       if (context.state !== "closed") void callAsync(() => context.resume()).catch(() => {});
     }
 
+    const still = this.analyserStill(now);
+
     const live = this.values.isPlaying && this.values.status === "live";
     if (!live || element.paused || this.reconnectTimer !== null) return null;
     if (context !== null && context.state === "closed") return AUDIO_CONTEXT_STOPPED;
@@ -611,7 +620,37 @@ export class LiveStreamEngine {
       return AUDIO_CONTEXT_STOPPED;
     }
     if (now - this.lastMove.at >= OUTPUT_STOP_LIMIT_MS) return MEDIA_TIME_FROZEN;
+    if (still) return ANALYSER_STILL;
     return null;
+  }
+
+  /**
+   * Whether the analyser has shown the same samples (silence, or a graph that stopped
+   * rendering) for the output limit. A playing stream never repeats a whole frame a second
+   * apart; the analyser sits before the volume, so a muted listener does not count.
+   */
+  private analyserStill(now: number): boolean {
+    const analyser = this.values.analyser as unknown as AnalyserLike | null;
+    if (analyser === null) {
+      this.stillSince = null;
+      return false;
+    }
+    if (this.samples?.length !== analyser.fftSize) {
+      this.samples = new Uint8Array(analyser.fftSize);
+      this.lastSamples = null;
+    }
+    const samples = this.samples;
+    analyser.getByteTimeDomainData(samples);
+    const last = this.lastSamples;
+    const unchanged = last !== null && samples.every((value, i) => value === last[i]);
+    if (last === null) this.lastSamples = samples.slice();
+    else last.set(samples);
+    if (!unchanged) {
+      this.stillSince = null;
+      return false;
+    }
+    this.stillSince ??= now;
+    return now - this.stillSince >= OUTPUT_STOP_LIMIT_MS;
   }
 
   /** The system reports the network back: a pending reconnect need not wait out its delay. */

@@ -278,6 +278,13 @@ export class FakeAudioContext implements AudioContextLike {
         analyser.connected.push(destination);
         return destination;
       },
+      // What the stream sounds like: it changes as media time moves, unless the graph is dead.
+      getByteTimeDomainData: (target: Uint8Array) => {
+        const time = this.world.elements.at(-1)?.currentTime ?? 0;
+        for (let i = 0; i < target.length; i += 1) {
+          target[i] = this.world.graphSilent ? 128 : 128 + Math.round(60 * Math.sin(time * 97 + i));
+        }
+      },
     };
     this.analyser = analyser;
     return analyser;
@@ -311,6 +318,8 @@ export class FakeWorld {
   hasAudioContext = true;
   contextStartsSuspended = false;
   resumeNeverSettles = false;
+  /** The audio graph renders nothing although media time moves. */
+  graphSilent = false;
   elements: FakeAudio[] = [];
   attached = new Set<FakeAudio>();
   contexts: FakeAudioContext[] = [];
