@@ -102,6 +102,7 @@ const CREAM = "rgb(248, 244, 234)";
 
 describe("the look in Chromium", () => {
   it("full view: panel, header, artwork, type and controls at their design values", async () => {
+    await setNowPlaying("Canal Echoes", "Saskia van der Berghe");
     const page = await open(FULL);
     await expectStyles(page, {
       ".app-shell": { "background-color": "rgba(0, 0, 0, 0)", overflow: "hidden" },
