@@ -1,5 +1,7 @@
 #include "commands/arguments.hpp"
 
+#include "core/json_fields.hpp"
+
 namespace vlm::commands {
 
 std::string argument_error(std::string_view command, std::string_view key,
@@ -10,29 +12,27 @@ std::string argument_error(std::string_view command, std::string_view key,
 
 Result<const nlohmann::json*> read_present(std::string_view command, const nlohmann::json& args,
                                            std::string_view key) {
-  const auto found = args.is_object() ? args.find(key) : args.end();
-  if (found == args.end() || found->is_null())
-    return make_error(argument_error(
-        command, key,
-        "command " + std::string(command) + " missing required key " + std::string(key)));
-  return &*found;
+  const nlohmann::json* found = json_fields::find(args, key);
+  if (found == nullptr || found->is_null())
+    return make_error(argument_error(command, key, json_fields::missing_message(key)));
+  return found;
 }
 
 Result<bool> read_bool(std::string_view command, const nlohmann::json& args, std::string_view key) {
-  auto value = read_present(command, args, key);
-  if (!value) return make_error(value.error());
-  if (!(*value)->is_boolean())
-    return make_error(argument_error(command, key, "invalid type: expected a boolean"));
-  return (*value)->get<bool>();
+  auto present = read_present(command, args, key);
+  if (!present) return make_error(present.error());
+  auto value = json_fields::read_bool(args, key);
+  if (!value) return make_error(argument_error(command, key, value.error()));
+  return *value;
 }
 
 Result<std::string> read_string(std::string_view command, const nlohmann::json& args,
                                 std::string_view key) {
-  auto value = read_present(command, args, key);
-  if (!value) return make_error(value.error());
-  if (!(*value)->is_string())
-    return make_error(argument_error(command, key, "invalid type: expected a string"));
-  return (*value)->get<std::string>();
+  auto present = read_present(command, args, key);
+  if (!present) return make_error(present.error());
+  auto value = json_fields::read_string(args, key);
+  if (!value) return make_error(argument_error(command, key, value.error()));
+  return std::move(*value);
 }
 
 }  // namespace vlm::commands

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a command's page arguments. A missing or mistyped key is refused with the
-// bridge's own error naming the command and the key; the command then does not run.
+// bridge's own error naming the command and the key; the command then does not run. A null
+// argument counts as missing.
 #include <string>
 #include <string_view>
 

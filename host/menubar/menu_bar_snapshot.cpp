@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/json_fields.hpp"
 #include "menubar/compact_label.hpp"
 
 namespace vlm::menubar {
@@ -13,11 +14,6 @@ namespace {
 constexpr std::size_t kTitleLimit = 42;
 constexpr std::size_t kArtistLimit = 44;
 constexpr std::array<std::uint8_t, 5> kPresets{0, 25, 50, 75, 100};
-
-Error missing(const char* key) { return Error{std::string("missing field `") + key + "`"}; }
-Error mistyped(const char* key, const char* expected) {
-  return Error{std::string("invalid type for field `") + key + "`: expected " + expected};
-}
 
 std::string or_default(std::string_view reported, std::string_view fallback) {
   std::string trimmed = trim_unicode_space(reported);
@@ -30,26 +26,19 @@ Result<MenuBarSnapshot> menu_bar_snapshot_from_json(const nlohmann::json& value)
   if (!value.is_object()) return Error{"invalid type: expected a snapshot object"};
   MenuBarSnapshot snapshot;
 
-  auto artist = value.find("artist");
-  if (artist == value.end()) return missing("artist");
-  if (!artist->is_string()) return mistyped("artist", "a string");
-  snapshot.artist = artist->get<std::string>();
+  auto artist = json_fields::read_string(value, "artist");
+  if (!artist) return Error{artist.error()};
+  auto title = json_fields::read_string(value, "title");
+  if (!title) return Error{title.error()};
+  auto playing = json_fields::read_bool(value, "isPlaying");
+  if (!playing) return Error{playing.error()};
+  auto volume = json_fields::read_number(value, "volume");
+  if (!volume) return Error{volume.error()};
 
-  auto title = value.find("title");
-  if (title == value.end()) return missing("title");
-  if (!title->is_string()) return mistyped("title", "a string");
-  snapshot.title = title->get<std::string>();
-
-  auto playing = value.find("isPlaying");
-  if (playing == value.end()) return missing("isPlaying");
-  if (!playing->is_boolean()) return mistyped("isPlaying", "a boolean");
-  snapshot.is_playing = playing->get<bool>();
-
-  auto volume = value.find("volume");
-  if (volume == value.end()) return missing("volume");
-  if (!volume->is_number()) return mistyped("volume", "a number");
-  snapshot.volume = volume->get<double>();
-
+  snapshot.artist = std::move(*artist);
+  snapshot.title = std::move(*title);
+  snapshot.is_playing = *playing;
+  snapshot.volume = *volume;
   return snapshot;
 }
 

@@ -1,41 +1,21 @@
 #include "station/like_payload.hpp"
 
+#include "core/json_fields.hpp"
+
 namespace vlm::station {
-
-namespace {
-
-Result<std::string> required_string(const nlohmann::json& object, const char* key) {
-  auto found = object.find(key);
-  if (found == object.end()) return make_error(std::string("missing field `") + key + "`");
-  if (!found->is_string()) {
-    return make_error(std::string("invalid type for `") + key + "`: expected a string");
-  }
-  return found->get<std::string>();
-}
-
-Result<std::optional<std::string>> optional_string(const nlohmann::json& object, const char* key) {
-  auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return std::optional<std::string>();
-  if (!found->is_string()) {
-    return make_error(std::string("invalid type for `") + key + "`: expected a string or null");
-  }
-  return std::optional<std::string>(found->get<std::string>());
-}
-
-}  // namespace
 
 Result<WordPressLikePayload> like_payload_from_json(const nlohmann::json& value) {
   if (!value.is_object()) return make_error("invalid type: expected an object");
   WordPressLikePayload payload;
   // Read in wire order so the first bad key in that order is the one reported.
   auto read = [&value](const char* key, std::string& into) -> std::optional<std::string> {
-    auto text = required_string(value, key);
+    auto text = json_fields::read_string(value, key);
     if (!text) return text.error();
     into = std::move(*text);
     return std::nullopt;
   };
   if (auto failed = read("appVersion", payload.app_version)) return make_error(*failed);
-  auto art_url = optional_string(value, "artUrl");
+  auto art_url = json_fields::read_optional_string(value, "artUrl");
   if (!art_url) return make_error(art_url.error());
   payload.art_url = std::move(*art_url);
   if (auto failed = read("artist", payload.artist)) return make_error(*failed);

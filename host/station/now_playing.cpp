@@ -1,5 +1,6 @@
 #include "station/now_playing.hpp"
 
+#include "core/json_fields.hpp"
 #include "station/json_reading.hpp"
 
 namespace vlm::station {
@@ -11,9 +12,8 @@ constexpr std::string_view lan_port_suffix = ":10443";
 
 // A member counts only as a non-empty JSON string.
 std::optional<std::string> string_value(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  auto found = object.find(key);
-  if (found == object.end() || !found->is_string()) return std::nullopt;
+  const nlohmann::json* found = json_fields::find(object, key);
+  if (found == nullptr || !found->is_string()) return std::nullopt;
   const auto& text = found->get_ref<const std::string&>();
   if (text.empty()) return std::nullopt;
   return text;
@@ -22,8 +22,8 @@ std::optional<std::string> string_value(const nlohmann::json& object, const char
 // Only numbers written as non-negative integers; fractions, negatives and numeric strings
 // are not durations.
 std::optional<std::uint64_t> whole_number_value(const nlohmann::json& object, const char* key) {
-  auto found = object.find(key);
-  if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
+  const nlohmann::json* found = json_fields::find(object, key);
+  if (found == nullptr || !found->is_number_unsigned()) return std::nullopt;
   return found->get<std::uint64_t>();
 }
 
@@ -75,8 +75,8 @@ std::string rewrite_artwork_url(std::string_view url, const StationSettings& set
 
 std::optional<Track> map_song_block(const nlohmann::json* block, const StationSettings& settings) {
   if (block == nullptr || !block->is_object()) return std::nullopt;
-  auto song = block->find("song");
-  if (song == block->end()) return std::nullopt;
+  const nlohmann::json* song = json_fields::find(*block, "song");
+  if (song == nullptr) return std::nullopt;
 
   Track track;
   track.artist = string_value(*song, "artist").value_or(std::string(station_name));
@@ -93,14 +93,11 @@ std::optional<Track> map_song_block(const nlohmann::json* block, const StationSe
 
 NowPlayingState now_playing_state_from_document(const nlohmann::json& document,
                                                 const StationSettings& settings) {
-  auto member = [&document](const char* key) -> const nlohmann::json* {
-    if (!document.is_object()) return nullptr;
-    auto found = document.find(key);
-    return found == document.end() ? nullptr : &*found;
-  };
   NowPlayingState state{fallback_track(), fallback_next_track()};
-  if (auto track = map_song_block(member("now_playing"), settings)) state.track = *track;
-  if (auto next = map_song_block(member("playing_next"), settings)) state.next_track = *next;
+  if (auto track = map_song_block(json_fields::find(document, "now_playing"), settings))
+    state.track = *track;
+  if (auto next = map_song_block(json_fields::find(document, "playing_next"), settings))
+    state.next_track = *next;
   return state;
 }
 

@@ -71,10 +71,11 @@ TEST(LikePayload, NamesTheOffendingKey) {
   } cases[] = {
       {"trackId", nullptr, true, "missing field `trackId`"},
       {"appVersion", nullptr, true, "missing field `appVersion`"},
-      {"title", 5, false, "invalid type for `title`: expected a string"},
-      {"likedAt", nullptr, false, "invalid type for `likedAt`: expected a string"},
-      {"source", nlohmann::json::array(), false, "invalid type for `source`: expected a string"},
-      {"artUrl", false, false, "invalid type for `artUrl`: expected a string or null"},
+      {"title", 5, false, "invalid type for field `title`: expected a string"},
+      {"likedAt", nullptr, false, "invalid type for field `likedAt`: expected a string"},
+      {"source", nlohmann::json::array(), false,
+       "invalid type for field `source`: expected a string"},
+      {"artUrl", false, false, "invalid type for field `artUrl`: expected a string or null"},
   };
   for (const Case& c : cases) {
     auto favorite = full_favorite();
