@@ -1,5 +1,8 @@
 #pragma once
-// Starting a helper program that the host neither waits for nor reads from.
+// Starting other programs from the host: a helper it neither waits for nor reads from, and a
+// fresh start of the host itself in place of the running process. Both give the new program
+// a clean start: default signal handling, an empty signal mask and only standard input,
+// output and error open.
 #include <string>
 #include <vector>
 
@@ -11,5 +14,9 @@ namespace vlm {
 // Returns at once; the child is reaped in the background so it never lingers as a zombie.
 // On failure the error is the system's description (strerror).
 Status spawn_detached(const std::vector<std::string>& argv);
+
+// Replaces the running process with `path` and these arguments (execv). Returns only on
+// failure, with the system's description; the process is then left as it was.
+Status replace_process(const std::string& path, const std::vector<std::string>& argv);
 
 }  // namespace vlm

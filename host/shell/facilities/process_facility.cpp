@@ -1,18 +1,14 @@
 #include "shell/facilities/process_facility.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include "core/detached_process.hpp"
 
 namespace vlm::shell {
 
 bool ProcessFacility::handle(App& app, std::string_view operation, const nlohmann::json& args,
                              CommandReply& reply) {
   if (operation == "restart") {
-    char* argv[] = {const_cast<char*>("radio-velmora-player"), nullptr};
-    execv("/proc/self/exe", argv);
-    reply(make_error(std::string("Could not relaunch: ") + std::strerror(errno)));
+    const Status replaced = replace_process("/proc/self/exe", {"radio-velmora-player"});
+    reply(make_error("Could not relaunch: " + replaced.error()));
     return true;
   }
   if (operation == "exit") {
