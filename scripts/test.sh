@@ -14,9 +14,11 @@ export TMPDIR="$PWD/.cache/tmp" npm_config_cache="$PWD/.cache/npm"
 
 status=0
 bash scripts/lint.sh || status=1
-# A test that fails is run once more before it counts: the display and sound tests share a
-# loaded 2-core machine with the build. A second failure fails the run.
-(cd "$build" && ctest --output-on-failure -j2 --repeat until-pass:2) || status=1
+# Tests without a display or sound server run once: a failure is a failure.
+(cd "$build" && ctest --output-on-failure -j2 -LE display) || status=1
+# Tests labelled "display" drive Xvfb, a window manager, D-Bus and PulseAudio on a loaded
+# machine; one that fails gets one more run, and every such retry is named in the output.
+bash scripts/ctest-retry-display.sh "$build" || status=1
 (cd page && HOME="$PWD/../.cache/home" npx vitest run) || status=1
 (cd page && HOME="$PWD/../.cache/home" VLM_BUILD_DIR="$build" npm run --silent test:e2e) || status=1
 exit $status

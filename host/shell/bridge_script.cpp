@@ -50,8 +50,26 @@ std::string event_dispatch_script(std::string_view event, const nlohmann::json& 
          payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
 }
 
+namespace {
+struct NestedTooDeeply {};
+}  // namespace
+
 std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view json_text) {
-  const auto message = nlohmann::json::parse(json_text, nullptr, false);
+  // Copying and writing a JSON tree recurse once per level: a message nested deeper than any
+  // command needs is refused while it is parsed, before it can exhaust the stack.
+  auto depth_guard = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    const bool starts_container = event == nlohmann::json::parse_event_t::object_start ||
+                                  event == nlohmann::json::parse_event_t::array_start;
+    if (starts_container && depth >= max_bridge_message_depth) throw NestedTooDeeply{};
+    return true;
+  };
+  nlohmann::json message;
+  try {
+    message = nlohmann::json::parse(json_text, depth_guard, false);
+  } catch (const NestedTooDeeply&) {
+    return "Malformed bridge message: nested deeper than " +
+           std::to_string(max_bridge_message_depth) + " levels.";
+  }
   if (message.is_discarded() || !message.is_object())
     return std::string("Malformed bridge message: expected an object.");
   const auto command = message.find("cmd");

@@ -19,6 +19,8 @@ struct BridgeMessage {
   std::string command;
   nlohmann::json args;
 };
+// Deeper messages are refused; the page's deepest (a like with its payload) has three levels.
+inline constexpr int max_bridge_message_depth = 64;
 // Fails with the bridge's error text for malformed messages.
 std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view json_text);
 

@@ -32,6 +32,12 @@ class ShellBuilder {
     setup_ = std::move(step);
     return *this;
   }
+  // Runs on the main thread before the process ends by any path (App::exit, Ctrl+Q, the end
+  // of the event loop), before the application handle is gone; in the order added.
+  ShellBuilder& before_exit(std::function<void()> step) {
+    before_exit_.push_back(std::move(step));
+    return *this;
+  }
 
   // Runs the native event loop until the application exits; returns the exit status.
   // Fatal failures print their message and end the process.
@@ -42,6 +48,7 @@ class ShellBuilder {
   CommandHandler* handler_ = nullptr;
   std::function<CommandHandler*(App&)> handler_factory_;
   SetupStep setup_;
+  std::vector<std::function<void()>> before_exit_;
 };
 
 }  // namespace vlm::shell

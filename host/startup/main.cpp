@@ -58,6 +58,9 @@ int main() {
     }
     return ready;
   });
+  // No transfer may run under the libraries' exit-time clean-up, and no late reply may reach
+  // an application that is gone.
+  builder.before_exit([&http] { http.stop(); });
 
   shell::AppContext context = startup::build_context_on_large_stack();
   return builder.run(std::move(context));

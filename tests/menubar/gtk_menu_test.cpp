@@ -1,4 +1,5 @@
-// The menu bar menu built on real GTK widgets (run under Xvfb by run-with-display.sh).
+// The menu bar menu built on real GTK widgets (run in a throw-away desktop session by
+// scripts/system-session.sh).
 #include "shell/gtk/gtk_menu.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 // The menu bar item as a tray host sees it: registered with a StatusNotifier watcher and its
-// menu exported over D-Bus (com.canonical.dbusmenu). Run by run-with-display.sh --tray-host.
+// menu exported over D-Bus (com.canonical.dbusmenu). Each case runs in its own desktop session
+// (scripts/system-session.sh), with its own bus and watcher.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <regex>
 
 #include "gtk_tray_app.hpp"
@@ -61,14 +64,15 @@ class TrayOverDbus : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(vlm::menubar::build_tray(app, state));
     // Registration with the watcher is asynchronous; wait for it (bounded).
-    for (int attempt = 0; attempt < 50 && service.empty(); ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (service.empty() && std::chrono::steady_clock::now() < deadline) {
       auto registered =
           gdbus_call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                      "org.freedesktop.DBus.Properties.Get",
                      {"org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"});
       std::smatch m;
       if (std::regex_search(registered, m, std::regex("'(:[0-9.]+)"))) service = m[1];
-      if (service.empty()) gtk::iterate_main_loop_until([] { return false; }, 100ms);
+      if (service.empty()) gtk::iterate_main_loop_until([] { return false; }, 20ms);
     }
     ASSERT_FALSE(service.empty()) << "the item never registered with the watcher";
   }
@@ -85,10 +89,20 @@ class TrayOverDbus : public ::testing::Test {
                       {"org.kde.StatusNotifierItem", name});
   }
   std::vector<ExportedEntry> layout() {
-    // Let queued property updates reach the exported menu first.
-    gtk::iterate_main_loop_until([] { return false; }, 100ms);
     return exported_entries(
         gdbus_call(service, kMenuPath, "com.canonical.dbusmenu.GetLayout", {"0", "-1", "[]"}));
+  }
+  // Changes reach the exported menu from the main loop a little later: reads it until `wanted`
+  // holds (bounded) and returns what was last read.
+  std::vector<std::string> exported_lines_when(
+      const std::function<bool(const std::vector<std::string>&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::vector<std::string> seen = lines(layout());
+    while (!wanted(seen) && std::chrono::steady_clock::now() < deadline) {
+      gtk::iterate_main_loop_until([] { return false; }, 20ms);
+      seen = lines(layout());
+    }
+    return seen;
   }
   void click(const std::string& label) {
     for (const auto& entry : layout()) {
@@ -111,6 +125,7 @@ class TrayOverDbus : public ::testing::Test {
 };
 
 TEST_F(TrayOverDbus, ItemRegistersWithIdTitleIconAndMenu) {
+  EXPECT_TRUE(gtk::tray_items_reachable(*app.gtk_menus));
   EXPECT_EQ(item_property("Id"), "(<'vlm-menu-bar'>,)\n");
   EXPECT_EQ(item_property("Title"), "(<'Radio Velmora'>,)\n");
   EXPECT_EQ(item_property("Status"), "(<'Active'>,)\n");
@@ -147,14 +162,22 @@ TEST_F(TrayOverDbus, ExportedMenuHasTheEntriesInOrderWithStatesAndShortcuts) {
 
 TEST_F(TrayOverDbus, ReportsReachTheExportedMenu) {
   ASSERT_TRUE(vlm::menubar::sync_menu_bar_state(state, {"Ada Lune", "Night Drive", true, 0.125}));
-  auto exported = lines(layout());
+  const std::vector<std::pair<std::size_t, std::string>> expected{
+      {0, "Now Playing: Night Drive|disabled"},
+      {1, "Ada Lune|disabled"},
+      {5, "Stop|Control+space"},
+      {8, "Volume 13%|disabled"},
+      {12, "25%|[x]"},
+      {14, "75%|[ ]"}};
+  auto exported = exported_lines_when([&](const std::vector<std::string>& seen) {
+    if (seen.size() != 21u) return false;
+    for (const auto& [index, line] : expected) {
+      if (seen[index] != line) return false;
+    }
+    return true;
+  });
   ASSERT_EQ(exported.size(), 21u);
-  EXPECT_EQ(exported[0], "Now Playing: Night Drive|disabled");
-  EXPECT_EQ(exported[1], "Ada Lune|disabled");
-  EXPECT_EQ(exported[5], "Stop|Control+space");
-  EXPECT_EQ(exported[8], "Volume 13%|disabled");
-  EXPECT_EQ(exported[12], "25%|[x]");
-  EXPECT_EQ(exported[14], "75%|[ ]");
+  for (const auto& [index, line] : expected) EXPECT_EQ(exported[index], line) << index;
 }
 
 TEST_F(TrayOverDbus, ClicksFromTheTrayHostRunTheMenuActions) {
@@ -166,7 +189,11 @@ TEST_F(TrayOverDbus, ClicksFromTheTrayHostRunTheMenuActions) {
   click("Menu Bar Only Mode");
   EXPECT_TRUE(gtk::iterate_main_loop_until([&] { return !window.calls.empty(); }, 5s));
   EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
-  EXPECT_EQ(lines(layout())[17], "Menu Bar Only Mode|[x]");
+  auto marked = exported_lines_when([](const std::vector<std::string>& seen) {
+    return seen.size() > 17 && seen[17] == "Menu Bar Only Mode|[x]";
+  });
+  ASSERT_GT(marked.size(), 17u);
+  EXPECT_EQ(marked[17], "Menu Bar Only Mode|[x]");
 
   // A preset click sends its value; the marks wait for the page's report.
   click("25%");

@@ -26,6 +26,25 @@ TEST(BridgeMessage, RefusesMalformedMessages) {
   }
 }
 
+// A message nested a million levels deep would exhaust the stack when its tree is copied or
+// freed; it is refused while parsing, and a message at the limit still passes.
+TEST(BridgeMessage, RefusesNestingDeeperThanTheLimit) {
+  auto nested = [](int levels) {
+    std::string args;
+    for (int i = 0; i < levels; ++i) args += "[";
+    for (int i = 0; i < levels; ++i) args += "]";
+    return R"({"cmd":"x","args":{"deep":)" + args + "}}";
+  };
+  auto at_limit = parse_bridge_message(nested(max_bridge_message_depth - 2));
+  EXPECT_TRUE(std::holds_alternative<BridgeMessage>(at_limit));
+  for (int levels : {max_bridge_message_depth - 1, 1'000'000}) {
+    auto parsed = parse_bridge_message(nested(levels));
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << levels;
+    EXPECT_EQ(std::get<std::string>(parsed),
+              "Malformed bridge message: nested deeper than 64 levels.");
+  }
+}
+
 TEST(BridgeMessage, EventScriptEscapesNameAndPayload) {
   const std::string script =
       event_dispatch_script("vlm-\"x\"</script>", nlohmann::json("a\u2028b\"); alert(1); //"));

@@ -4,6 +4,7 @@
 
 #include "core/detached_process.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/gtk/gtk_menu.hpp"
 
 namespace vlm::shell::gtk {
 
@@ -39,7 +40,18 @@ Status GtkApp::emit(std::string_view event, const nlohmann::json& payload) {
   return {};
 }
 
-void GtkApp::exit(int status) { std::exit(status); }
+void GtkApp::run_before_exit() {
+  auto steps = std::move(before_exit_);
+  before_exit_ = nullptr;
+  if (steps) steps();
+}
+
+// The exit-time handlers of the libraries (OpenSSL's among them) run only once nothing of
+// ours still works in another thread.
+void GtkApp::exit(int status) {
+  run_before_exit();
+  std::exit(status);
+}
 
 Status GtkApp::set_activation_policy(ActivationPolicy policy) {
   policy_regular_ = policy == ActivationPolicy::Regular;
@@ -235,11 +247,25 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   window_->set_min_size({config.min_width, config.min_height});
   window_->set_skip_taskbar(!policy_regular_);
   window_->on_moved([this](int x, int y) { emit("shell:window-moved", {{"x", x}, {"y", y}}); });
+  // A hidden window comes back only through the menu bar item: while that item cannot be
+  // seen, the window is not hidden.
+  window_->set_hide_guard([this]() -> Status {
+    if (menus_ && !gtk::tray_items_reachable(*menus_)) {
+      return make_error(
+          "The window stays open: the menu bar item is not shown, and it is the only way back "
+          "to a hidden window.");
+    }
+    return {};
+  });
 
   // Ctrl+Q quits from the window, as the standard application menu's Quit would.
   GtkAccelGroup* accelerators = gtk_accel_group_new();
-  gtk_accel_group_connect(accelerators, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE,
-                          g_cclosure_new(G_CALLBACK(+[]() { std::exit(0); }), nullptr, nullptr));
+  gtk_accel_group_connect(
+      accelerators, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE,
+      g_cclosure_new(
+          G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType,
+                         gpointer self) -> gboolean { static_cast<GtkApp*>(self)->exit(0); }),
+          this, nullptr));
   gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
   g_object_unref(accelerators);
 

@@ -25,6 +25,10 @@ class GtkApp final : public App {
   MenuFactory& menus() override { return *menus_; }
   void run_on_main(std::function<void()> task) override;
 
+  // What must happen before the process ends, whichever way it ends; runs once.
+  void set_before_exit(std::function<void()> steps) { before_exit_ = std::move(steps); }
+  void run_before_exit();
+
   // Creates the main window and loads the page; fails with the shell's text.
   Status create_main_window(BridgeRouter* router);
   GtkShellWindow* main_window() { return window_.get(); }
@@ -46,6 +50,7 @@ class GtkApp final : public App {
   WebKitWebView* web_view_ = nullptr;
   BridgeRouter* router_ = nullptr;
   bool policy_regular_ = true;
+  std::function<void()> before_exit_;
 };
 
 }  // namespace vlm::shell::gtk

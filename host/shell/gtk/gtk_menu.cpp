@@ -286,12 +286,26 @@ struct Tray {
   std::shared_ptr<GtkMenuHandle> menu;
 };
 
+// True while some process owns `name` on the session bus.
+bool bus_name_has_owner(GDBusConnection* bus, const char* name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
+      nullptr);
+  if (reply == nullptr) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
 class GtkMenuFactory : public MenuFactory {
  public:
   explicit GtkMenuFactory(std::string icon_dir) : icon_dir_(std::move(icon_dir)) {}
   ~GtkMenuFactory() override {
     for (auto& [id, tray] : trays_) g_object_unref(tray.indicator);
     if (accel_group_ != nullptr) g_object_unref(accel_group_);
+    if (session_bus_ != nullptr) g_object_unref(session_bus_);
   }
 
   Result<MenuItemPtr> create_item(const std::string& id, const std::string& text, bool enabled,
@@ -384,6 +398,20 @@ class GtkMenuFactory : public MenuFactory {
     g_object_set_data_full(
         G_OBJECT(menu->widget()), kHandlerKey, new MenuEventHandler(std::move(spec.on_menu_event)),
         [](gpointer handler) { delete static_cast<MenuEventHandler*>(handler); });
+    // The indicator looks up the session bus and watches for the tray host at the same time;
+    // when the host's name is reported before the indicator has its own connection, it never
+    // registers (a GLib-GIO critical, and no item). With the bus already open both answers
+    // come in order.
+    GError* bus_error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
+    if (bus == nullptr) {
+      // No session bus: the indicator falls back to a status icon by itself.
+      g_clear_error(&bus_error);
+    } else if (session_bus_ == nullptr) {
+      session_bus_ = bus;  // kept open for the life of the factory
+    } else {
+      g_object_unref(bus);
+    }
     // The indicator shows its menu on a left click; there is no title beside the icon.
     AppIndicator* indicator =
         app_indicator_new_with_path(spec.id.c_str(), spec.id.c_str(),
@@ -402,6 +430,21 @@ class GtkMenuFactory : public MenuFactory {
 
   // The group every key equivalent of this factory's entries belongs to.
   GtkAccelGroup* key_equivalents() { return accel_group(); }
+
+  // False when a tray host runs but one of our items is not registered with it: the item is
+  // then nowhere to be seen. Without a tray host the indicator shows a status icon instead,
+  // which cannot be checked from here.
+  bool trays_reachable() const {
+    if (trays_.empty() || session_bus_ == nullptr) return true;
+    for (const auto& [id, tray] : trays_) {
+      gboolean connected = FALSE;
+      g_object_get(tray.indicator, "connected", &connected, nullptr);
+      if (!connected && bus_name_has_owner(session_bus_, "org.kde.StatusNotifierWatcher")) {
+        return false;
+      }
+    }
+    return true;
+  }
 
  private:
   static Status check_icon(const std::vector<unsigned char>& png) {
@@ -428,6 +471,7 @@ class GtkMenuFactory : public MenuFactory {
 
   std::string icon_dir_;
   GtkAccelGroup* accel_group_ = nullptr;
+  GDBusConnection* session_bus_ = nullptr;
   std::map<std::string, Tray> trays_;
 };
 
@@ -448,6 +492,11 @@ void bind_menu_accelerators(MenuFactory& factory, GtkWindow* window) {
 }
 
 bool ensure_gtk_initialised() { return gtk_init_check(nullptr, nullptr); }
+
+bool tray_items_reachable(const MenuFactory& factory) {
+  const GtkMenuFactory* gtk = as_gtk(factory);
+  return gtk == nullptr || gtk->trays_reachable();
+}
 
 Result<TrayView> read_tray(const MenuFactory& factory, const std::string& tray_id) {
   const GtkMenuFactory* gtk = as_gtk(factory);

@@ -27,6 +27,10 @@ std::unique_ptr<MenuFactory> make_gtk_menu_factory(std::string icon_dir);
 // chooses "Play" as a click on it would).
 void bind_menu_accelerators(MenuFactory& factory, ::_GtkWindow* window);
 
+// False when a tray host is running but a menu bar item of this factory never registered with
+// it, so that the item cannot be seen; true otherwise (also when it cannot be told).
+bool tray_items_reachable(const MenuFactory& factory);
+
 // Initialises GTK for programs that do not do it themselves (tests, tools); true when a
 // display is open.
 bool ensure_gtk_initialised();

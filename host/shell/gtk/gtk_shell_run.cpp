@@ -37,6 +37,9 @@ int ShellBuilder::run(AppContext context) {
   g_set_application_name(context.identity.product_name.c_str());
 
   gtk::GtkApp app(context, gtk::make_gtk_menu_factory(icon_folder()));
+  app.set_before_exit([steps = before_exit_] {
+    for (const auto& step : steps) step();
+  });
   gtk::GtkShellWindow* main_window = nullptr;
   auto window_facility = std::make_unique<gtk::WindowFacility>(main_window);
 
@@ -72,6 +75,9 @@ int ShellBuilder::run(AppContext context) {
       &start);
 
   gtk_main();
+  // The loop ended (no window left): the same steps as any other exit, while `app` still
+  // exists for whatever they may still hand to it.
+  app.run_before_exit();
   return 0;
 }
 

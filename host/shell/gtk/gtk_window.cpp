@@ -68,6 +68,9 @@ Status GtkShellWindow::show() {
 
 Status GtkShellWindow::hide() {
   if (!window_) return gone();
+  if (hide_guard_) {
+    if (Status allowed = hide_guard_(); !allowed) return allowed;
+  }
   gtk_widget_hide(GTK_WIDGET(window_));
   return {};
 }
@@ -121,11 +124,30 @@ Status GtkShellWindow::start_dragging() {
   GdkSeat* seat = gdk_display_get_default_seat(display);
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (!pointer) return make_error("No pointer device is available to drag the window.");
+  // A press inside the web view leaves no current GDK event: the pointer's own state says
+  // where it is and which button is down. A move started with no button held (the page's
+  // press and release can both be over before this runs) would leave the window glued to the
+  // pointer until the next click.
+  GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(GTK_WIDGET(window_)));
   int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  // A press inside the web view leaves no current GDK event; the pointer position stands in.
-  gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+  GdkModifierType state = GdkModifierType(0);
+  gdk_window_get_device_position(root, pointer, &x, &y, &state);
+  const int button = held_button(state);
+  if (button == 0) return make_error("No mouse button is held down to drag the window.");
+  gtk_window_begin_move_drag(window_, button, x, y, GDK_CURRENT_TIME);
   return {};
+}
+
+int GtkShellWindow::held_button(unsigned int modifier_state) {
+  constexpr std::pair<unsigned int, int> buttons[] = {{GDK_BUTTON1_MASK, 1},
+                                                      {GDK_BUTTON2_MASK, 2},
+                                                      {GDK_BUTTON3_MASK, 3},
+                                                      {GDK_BUTTON4_MASK, 4},
+                                                      {GDK_BUTTON5_MASK, 5}};
+  for (const auto& [mask, number] : buttons) {
+    if (modifier_state & mask) return number;
+  }
+  return 0;
 }
 
 Status GtkShellWindow::set_icon_png(const unsigned char* data, std::size_t size) {

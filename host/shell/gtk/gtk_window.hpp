@@ -35,8 +35,12 @@ class GtkShellWindow final : public Window {
   Result<std::pair<int, int>> physical_position();
   int scale_factor() const;
   void set_skip_taskbar(bool skip);
+  // The lowest mouse button (1 to 5) held down in a GDK modifier state; 0 when none is.
+  static int held_button(unsigned int modifier_state);
 
   GtkWindow* native() const { return window_; }
+  // Asked before each hide; an error keeps the window shown and is hide()'s answer.
+  void set_hide_guard(std::function<Status()> guard) { hide_guard_ = std::move(guard); }
   // Called with the new physical position whenever the window moves.
   void on_moved(std::function<void(int, int)> handler) { moved_ = std::move(handler); }
 
@@ -50,6 +54,7 @@ class GtkShellWindow final : public Window {
   std::optional<LogicalSize> requested_size_;
   std::optional<std::pair<int, int>> last_position_;
   std::function<void(int, int)> moved_;
+  std::function<Status()> hide_guard_;
 };
 
 }  // namespace vlm::shell::gtk

@@ -1,8 +1,24 @@
 #include "shell/gtk/window_facility.hpp"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace vlm::shell::gtk {
 
 namespace {
+
+// A page coordinate as a whole pixel, when it is a finite number an int can hold; converting
+// anything else (1e30, NaN) to int is undefined.
+std::optional<int> pixel_coordinate(const nlohmann::json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const double number = value.get<double>();
+  if (!std::isfinite(number) || number < static_cast<double>(std::numeric_limits<int>::min()) ||
+      number > static_cast<double>(std::numeric_limits<int>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<int>(number);
+}
 
 Result<nlohmann::ordered_json> as_reply(Status status) {
   if (!status) return make_error(status.error());
@@ -24,11 +40,13 @@ bool WindowFacility::handle(App&, std::string_view operation, const nlohmann::js
   } else if (operation == "set_position") {
     const auto x = args.find("x");
     const auto y = args.find("y");
-    if (x == args.end() || y == args.end() || !x->is_number() || !y->is_number()) {
-      reply(make_error("invalid args for command window|set_position: x and y must be numbers"));
+    const auto px = x == args.end() ? std::nullopt : pixel_coordinate(*x);
+    const auto py = y == args.end() ? std::nullopt : pixel_coordinate(*y);
+    if (!px || !py) {
+      reply(make_error(
+          "invalid args for command window|set_position: x and y must be numbers of pixels"));
     } else if (need_window()) {
-      reply(as_reply(window->set_physical_position(static_cast<int>(x->get<double>()),
-                                                   static_cast<int>(y->get<double>()))));
+      reply(as_reply(window->set_physical_position(*px, *py)));
     }
   } else if (operation == "outer_position") {
     if (!need_window()) return true;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Launches the real player COUNT times; each launch must register its tray item with the
+# session's watcher, and each must end with status 0 and nothing on standard error when it
+# quits while requests to the station are still under way (now playing and likes never
+# answer). Quits alternate between the tray menu's "Quit" and Ctrl+Q in the window.
+# Usage: quit-test.sh BUILD_DIR [COUNT]   (inside scripts/system-session.sh, with-demo-station.sh)
+set -euo pipefail
+build="$1"
+count="${2:-3}"
+source "$(dirname "$0")/../system/player-session.sh"
+control() { curl -sSf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2" >/dev/null; }
+control PUT "/routes?path=/api/nowplaying/1&hang=1"
+control PUT "/routes?path=/wp-json/vlm-like/v1/likes&hang=1"
+
+out="${VLM_SESSION_DIR:-/tmp}/player.out"
+unregistered=0
+failed=0
+for i in $(seq 1 "$count"); do
+  start_player "$build"
+  if ! (wait_for_tray) 2>/dev/null; then
+    unregistered=$((unregistered + 1))
+    echo "launch $i: the tray item never registered" >&2
+    kill "$player" 2>/dev/null || true
+    wait "$player" 2>/dev/null || true
+    continue
+  fi
+  # Quit at a different moment each time, while the page's first requests hang.
+  sleep "0.$((RANDOM % 10))"
+  if [ $((i % 2)) = 1 ]; then
+    "$here/tray-menu.sh" click Quit || true
+  else
+    wait_for_main_window
+    xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+q || true
+  fi
+  code=0
+  for _ in $(seq 1 150); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$player" 2>/dev/null; then
+    echo "launch $i: still running 15 s after the quit" >&2
+    kill -9 "$player" 2>/dev/null || true
+    code=137
+  fi
+  wait "$player" 2>/dev/null || code=$?
+  if [ "$code" != 0 ] || [ -s "$out" ]; then
+    failed=$((failed + 1))
+    echo "launch $i: exit status $code; standard error:" >&2
+    cat "$out" >&2
+  fi
+done
+echo "launches: $count; tray item unregistered: $unregistered; unclean exits: $failed"
+[ "$unregistered" = 0 ] && [ "$failed" = 0 ] || fail "see above"
+echo "PASS"
