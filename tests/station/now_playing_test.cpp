@@ -1,7 +1,9 @@
 #include "station/now_playing.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -22,67 +24,38 @@ Track track(std::string id, std::string artist, std::string title,
                std::move(art_url), duration,          elapsed};
 }
 
-struct BlockCase {
-  const char* name;
-  const char* block;  // JSON text of the block
-  std::optional<Track> expected;
-};
-
-class MapSongBlock : public ::testing::TestWithParam<BlockCase> {};
-
-TEST_P(MapSongBlock, MapsOrRejectsTheBlock) {
-  const BlockCase& c = GetParam();
-  const auto block = nlohmann::json::parse(c.block);
-  EXPECT_EQ(map_song_block(&block, test_settings()), c.expected);
+// The mapping cases shared with the page's tests, so the two mappings cannot drift apart.
+nlohmann::json shared_cases(const char* list) {
+  std::ifstream file(VLM_NOW_PLAYING_CASES);
+  return nlohmann::json::parse(file).at(list);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, MapSongBlock,
-    ::testing::Values(
-        BlockCase{
-            "complete",
-            R"({"song":{"id":"s1","artist":"Ana","title":"Tide","art":"https://cdn.example/a.jpg"},
-                      "duration":215,"elapsed":12})",
-            track("s1", "Ana", "Tide", "https://cdn.example/a.jpg", 215, 12)},
-        BlockCase{"empty_title_uses_text",
-                  R"({"song":{"id":"s1","artist":"Ana","title":"","text":"Ana - Tide"}})",
-                  track("s1", "Ana", "Ana - Tide")},
-        BlockCase{"text_only", R"({"song":{"text":"Station ident"}})",
-                  track("Radio Velmora-Station ident", "Radio Velmora", "Station ident")},
-        BlockCase{"no_title_no_text", R"({"song":{"id":"s1","artist":"Ana"},"duration":215})",
-                  std::nullopt},
-        BlockCase{"title_and_text_empty", R"({"song":{"artist":"Ana","title":"","text":""}})",
-                  std::nullopt},
-        BlockCase{"title_not_a_string", R"({"song":{"artist":"Ana","title":7}})", std::nullopt},
-        BlockCase{"empty_artist_no_id", R"({"song":{"artist":"","title":"Tide"}})",
-                  track("Radio Velmora-Tide", "Radio Velmora", "Tide")},
-        BlockCase{"numeric_id_counts_as_none",
-                  R"({"song":{"id":42,"artist":"Ana","title":"Tide"}})",
-                  track("Ana-Tide", "Ana", "Tide")},
-        BlockCase{"empty_id_counts_as_none", R"({"song":{"id":"","artist":"Ana","title":"Tide"}})",
-                  track("Ana-Tide", "Ana", "Tide")},
-        BlockCase{"texts_are_not_trimmed", R"({"song":{"artist":" Ana ","title":" Tide "}})",
-                  track(" Ana - Tide ", " Ana ", " Tide ")},
-        BlockCase{"fraction_duration", R"({"song":{"id":"s","title":"T"},"duration":215.5})",
-                  track("s", "Radio Velmora", "T")},
-        BlockCase{"negative_duration",
-                  R"({"song":{"id":"s","title":"T"},"duration":-1,"elapsed":-5})",
-                  track("s", "Radio Velmora", "T")},
-        BlockCase{"numeric_string_duration", R"({"song":{"id":"s","title":"T"},"duration":"215"})",
-                  track("s", "Radio Velmora", "T")},
-        BlockCase{"duration_inside_song_ignored",
-                  R"({"song":{"id":"s","title":"T","duration":215,"elapsed":3}})",
-                  track("s", "Radio Velmora", "T")},
-        BlockCase{"largest_whole_number",
-                  R"({"song":{"id":"s","title":"T"},"duration":18446744073709551615,"elapsed":0})",
-                  track("s", "Radio Velmora", "T", std::nullopt, 18446744073709551615ull, 0)},
-        BlockCase{"no_song", R"({"duration":215})", std::nullopt},
-        BlockCase{"song_not_an_object", R"({"song":"Tide"})", std::nullopt},
-        BlockCase{"block_not_an_object", R"("now")", std::nullopt},
-        BlockCase{"block_null", "null", std::nullopt},
-        BlockCase{"empty_art_is_absent", R"({"song":{"id":"s","title":"T","art":""}})",
-                  track("s", "Radio Velmora", "T")}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A track as the case file writes it: absent optionals are left out, null is no track.
+std::optional<Track> expected_track(const nlohmann::json& json) {
+  if (json.is_null()) return std::nullopt;
+  Track expected{json.at("id"), json.at("artist"), json.at("title"), {}, {}, {}};
+  if (json.contains("artUrl")) expected.art_url = json["artUrl"].get<std::string>();
+  if (json.contains("duration")) expected.duration = json["duration"].get<std::uint64_t>();
+  if (json.contains("elapsed")) expected.elapsed = json["elapsed"].get<std::uint64_t>();
+  return expected;
+}
+
+TEST(MapSongBlock, MapsOrRejectsEachSharedCase) {
+  const nlohmann::json cases = shared_cases("blocks");
+  ASSERT_FALSE(cases.empty());
+  for (const nlohmann::json& c : cases) {
+    const nlohmann::json& block = c.at("block");
+    EXPECT_EQ(map_song_block(&block, test_settings()), expected_track(c.at("track")))
+        << c.at("name");
+  }
+}
+
+TEST(MapSongBlock, KeepsTheLargestWholeNumber) {
+  const auto block = nlohmann::json::parse(
+      R"({"song":{"id":"s","title":"T"},"duration":18446744073709551615,"elapsed":0})");
+  EXPECT_EQ(map_song_block(&block, test_settings()),
+            track("s", "Radio Velmora", "T", std::nullopt, 18446744073709551615ull, 0));
+}
 
 TEST(MapSongBlock, AbsentBlockYieldsNothing) {
   EXPECT_EQ(map_song_block(nullptr, test_settings()), std::nullopt);
@@ -120,26 +93,12 @@ TEST(ArtworkRewrite, AppliesToTheMappedTrack) {
 }
 
 TEST(NowPlayingDocument, UnusableBlocksFallBackOneByOne) {
-  const StationSettings settings = test_settings();
-  struct Case {
-    const char* document;
-    Track track;
-    Track next;
-  } cases[] = {
-      {R"({"now_playing":{"song":{"id":"a","title":"A"}},"playing_next":null})",
-       track("a", "Radio Velmora", "A"), fallback_next_track()},
-      {R"({"now_playing":{"song":{"artist":"x"}},"playing_next":{"song":{"id":"b","title":"B"}}})",
-       fallback_track(), track("b", "Radio Velmora", "B")},
-      {R"({})", fallback_track(), fallback_next_track()},
-      {R"([{"now_playing":{"song":{"id":"a","title":"A"}}}])", fallback_track(),
-       fallback_next_track()},
-      {"42", fallback_track(), fallback_next_track()},
-      {"null", fallback_track(), fallback_next_track()},
-  };
-  for (const Case& c : cases) {
-    const auto state = now_playing_state_from_document(nlohmann::json::parse(c.document), settings);
-    EXPECT_EQ(state.track, c.track) << c.document;
-    EXPECT_EQ(state.next_track, c.next) << c.document;
+  const nlohmann::json cases = shared_cases("documents");
+  ASSERT_FALSE(cases.empty());
+  for (const nlohmann::json& c : cases) {
+    const auto state = now_playing_state_from_document(c.at("document"), test_settings());
+    EXPECT_EQ(state.track, expected_track(c.at("track"))) << c.at("name");
+    EXPECT_EQ(state.next_track, expected_track(c.at("nextTrack"))) << c.at("name");
   }
 }
 

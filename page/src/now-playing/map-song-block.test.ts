@@ -1,86 +1,38 @@
 import { describe, expect, it } from "vitest";
+import sharedCases from "../../../tests/station/now-playing-cases.json";
 import { STATION_LAN_ORIGIN, STATION_ORIGIN } from "../config/page-config";
 import { rewriteArtworkUrl } from "./artwork-rewrite";
 import { mapNowPlayingDocument, mapSongBlock } from "./map-song-block";
-import { fallbackNextTrack, fallbackTrack } from "./track";
+import { fallbackNextTrack, fallbackTrack, type Track } from "./track";
+
+// The mapping cases shared with the host's tests, so the two mappings cannot drift apart.
+interface SharedCases {
+  blocks: { name: string; block: unknown; track: Track | null; pageTrack?: Track }[];
+  documents: { name: string; document: unknown; track: Track; nextTrack: Track }[];
+}
+const shared = sharedCases as SharedCases;
 
 describe("mapSongBlock", () => {
-  it.each([
-    [
-      "full block",
-      {
-        song: { id: "s1", artist: "Ana", title: "Dawn", art: "https://x/a.jpg" },
-        duration: 215,
-        elapsed: 12,
-      },
-      {
-        id: "s1",
-        artist: "Ana",
-        title: "Dawn",
-        artUrl: "https://x/a.jpg",
-        duration: 215,
-        elapsed: 12,
-      },
-    ],
-    [
-      "empty title falls back to text",
-      { song: { artist: "Ana", title: "", text: "Ana - Dusk" } },
-      { id: "Ana-Ana - Dusk", artist: "Ana", title: "Ana - Dusk" },
-    ],
-    [
-      "empty artist, no id",
-      { song: { artist: "", title: "Dawn" } },
-      { id: "Radio Velmora-Dawn", artist: "Radio Velmora", title: "Dawn" },
-    ],
-    [
-      "numeric id counts as none",
-      { song: { id: 42, artist: "Ana", title: "Dawn" } },
-      { id: "Ana-Dawn", artist: "Ana", title: "Dawn" },
-    ],
-    [
-      "fractions and negatives are kept; song-level and string numbers are not",
-      { song: { title: "Dawn", duration: 9 }, duration: 215.5, elapsed: -3 },
-      {
-        id: "Radio Velmora-Dawn",
-        artist: "Radio Velmora",
-        title: "Dawn",
-        duration: 215.5,
-        elapsed: -3,
-      },
-    ],
-    [
-      "numeric string duration",
-      { song: { title: "Dawn" }, duration: "215" },
-      { id: "Radio Velmora-Dawn", artist: "Radio Velmora", title: "Dawn" },
-    ],
-  ])("%s", (_name, block, expected) => {
+  it.each(shared.blocks.map((c) => [c.name, c] as const))("%s", (_name, c) => {
     // toStrictEqual also proves that absent optionals are left out rather than undefined.
-    expect(mapSongBlock(block)).toStrictEqual(expected);
+    expect(mapSongBlock(c.block)).toStrictEqual(c.pageTrack ?? c.track);
   });
 
-  it.each([
-    ["absent", undefined],
-    ["null", null],
-    ["no song", { duration: 3 }],
-    ["song not an object", { song: "x" }],
-    ["neither title nor text", { song: { artist: "Ana", title: "", text: "" } }],
-  ])("rejects a block: %s", (_name, block) => {
-    expect(mapSongBlock(block)).toBeNull();
+  it("rejects an absent block", () => {
+    expect(mapSongBlock(undefined)).toBeNull();
   });
 });
 
 describe("mapNowPlayingDocument", () => {
-  it("maps each block on its own, using fallbacks only where one fails", () => {
-    expect(
-      mapNowPlayingDocument({ now_playing: { song: { title: "Dawn" } }, playing_next: null }),
-    ).toEqual({
-      track: { id: "Radio Velmora-Dawn", artist: "Radio Velmora", title: "Dawn" },
-      nextTrack: fallbackNextTrack(),
+  it.each(shared.documents.map((c) => [c.name, c] as const))("%s", (_name, c) => {
+    expect(mapNowPlayingDocument(c.document)).toStrictEqual({
+      track: c.track,
+      nextTrack: c.nextTrack,
     });
   });
 
-  it.each([[[1, 2]], [7], [null], ["text"]])("gives both fallbacks for %j", (document) => {
-    expect(mapNowPlayingDocument(document)).toEqual({
+  it("gives both fallbacks for a text", () => {
+    expect(mapNowPlayingDocument("text")).toEqual({
       track: fallbackTrack(),
       nextTrack: fallbackNextTrack(),
     });
