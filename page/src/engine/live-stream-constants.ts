@@ -75,3 +75,4 @@ export const WARN_OUTPUT_STOPPED = "Live stream output stopped; reconnecting.";
 export const MEDIA_TIME_FROZEN = "Media time stopped moving.";
 export const AUDIO_CONTEXT_STOPPED = "AudioContext left the running state.";
 export const ANALYSER_STILL = "The audio graph stopped producing sound.";
+export const BUFFERING_TOO_LONG = "Playback kept waiting for data.";

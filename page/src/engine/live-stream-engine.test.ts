@@ -260,8 +260,8 @@ describe("reconnect ladder", () => {
     expect(world.element.createdAt - 1000).toBe(1600);
   });
 
-  // A stream whose media time stops is silence, whatever the element claims; while the status
-  // says live the listener must see the truth within seconds, otherwise the watchdog's limit.
+  // A stream whose media time stops is silence, whatever the element claims: while the status
+  // says live the listener sees the truth within seconds, while buffering after the stall delay.
   it.each<[string, (element: FakeAudio) => void, number, number]>([
     ["frozen while live, claiming enough data", (e) => e.freezeClaimingData(), 4900, 6100],
     ["frozen while live, below future data", (e) => e.freeze(), 4900, 6100],
@@ -271,9 +271,10 @@ describe("reconnect ladder", () => {
         e.fire("waiting");
         e.freezeClaimingData();
       },
-      23000,
-      28100,
+      17000,
+      19100,
     ],
+    ["buffering while the loader jumps over a hole", (e) => e.waitOverHole(), 17000, 19100],
   ])("%s: reconnects", async (_name, stopOutput, stillLiveAt, reconnectingBy) => {
     const { world, state } = setup();
     state().toggle();

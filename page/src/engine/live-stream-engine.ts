@@ -27,6 +27,7 @@ import {
   ANALYSER_STILL,
   AUDIO_CONTEXT_NOT_RUNNING,
   AUDIO_CONTEXT_STOPPED,
+  BUFFERING_TOO_LONG,
   HAVE_FUTURE_DATA,
   HLS_CONFIG,
   HLS_MIME_TYPES,
@@ -134,6 +135,8 @@ export class LiveStreamEngine {
   // context has not been running (null while it runs).
   private lastMove = { at: 0, currentTime: 0 };
   private contextDownSince: number | null = null;
+  // Since when the stream has been waiting for data without playing again (null otherwise).
+  private bufferingSince: number | null = null;
   // The analyser's last samples and since when they have not changed (null while they do).
   private lastSamples: Uint8Array<ArrayBuffer> | null = null;
   private samples: Uint8Array<ArrayBuffer> | null = null;
@@ -275,6 +278,7 @@ export class LiveStreamEngine {
     this.lastMove = { at: this.progressMark.checkedAt, currentTime: element.currentTime };
     this.contextDownSince = null;
     this.stillSince = null;
+    this.bufferingSince = null;
     this.startWatchdog(attempt);
     this.startOutputCheck(attempt);
     this.installMediaHandlers(attempt);
@@ -479,6 +483,7 @@ export class LiveStreamEngine {
       // must not tear down the stream that now plays.
       this.cancelReconnectTimer();
       this.lastMove = { at: this.deps.clock.now(), currentTime: element.currentTime };
+      this.bufferingSince = null;
       this.reconnectIndex = 0;
       this.budget.reset();
       this.publish({ isLoading: false, isPlaying: true, status: "live" });
@@ -486,7 +491,10 @@ export class LiveStreamEngine {
     on("waiting", () => {
       // "buffering" reads as LIVE; it only describes a stream that was playing. Before the
       // first `playing`, or with a reconnect pending, the status keeps telling the truth.
-      if (this.values.isPlaying) this.publish({ status: "buffering" });
+      if (this.values.isPlaying) {
+        this.bufferingSince ??= this.deps.clock.now();
+        this.publish({ status: "buffering" });
+      }
       this.armStallTimer(attempt);
     });
     for (const type of STALL_EVENTS) on(type, () => this.armStallTimer(attempt));
@@ -613,8 +621,15 @@ export class LiveStreamEngine {
 
     const still = this.analyserStill(now);
 
-    const live = this.values.isPlaying && this.values.status === "live";
-    if (!live || element.paused || this.reconnectTimer !== null) return null;
+    if (!this.values.isPlaying || element.paused || this.reconnectTimer !== null) return null;
+    // Waiting counts from the `waiting` event, whatever media time does meanwhile: hls.js
+    // jumps it forward over a hole that the media pipeline never fills, which resets the
+    // stall timer and the watchdog while nothing is heard.
+    if (this.values.status === "buffering") {
+      const waited = this.bufferingSince === null ? 0 : now - this.bufferingSince;
+      return waited >= STALL_DELAY_MS ? BUFFERING_TOO_LONG : null;
+    }
+    if (this.values.status !== "live") return null;
     if (context !== null && context.state === "closed") return AUDIO_CONTEXT_STOPPED;
     if (this.contextDownSince !== null && now - this.contextDownSince >= OUTPUT_STOP_LIMIT_MS) {
       return AUDIO_CONTEXT_STOPPED;

@@ -145,6 +145,21 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
     }, 250);
   }
 
+  /**
+   * Waits for data that never comes while the loader jumps media time forward over the hole
+   * every few seconds, as hls.js does when the pipeline drops what it appends.
+   */
+  waitOverHole(): void {
+    this.stopTicking();
+    this.readyState = 1;
+    this.fire("waiting");
+    this.ticker = setInterval(() => {
+      if (this.removed) return this.stopTicking();
+      this.currentTime += 12;
+      this.fire("timeupdate");
+    }, 3000);
+  }
+
   fire(type: string): void {
     this.dispatchEvent(new Event(type));
   }
