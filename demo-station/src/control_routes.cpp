@@ -1,6 +1,8 @@
 #include "control_routes.hpp"
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace vlm::demo {
@@ -58,6 +60,8 @@ void install_control_routes(httplib::Server& server, StationState& state) {
   server.Post("/reset", [&state](const httplib::Request&, httplib::Response& res) {
     state.overrides.clear();
     state.hls_failing = false;
+    state.segments_failing = false;
+    state.playlist_frozen_at_ms = 0;
     state.shifted_clock.set_offset(std::chrono::milliseconds(0));
     state.hangs.release_all();
     res.set_content("ok\n", "text/plain");
@@ -81,6 +85,17 @@ void install_control_routes(httplib::Server& server, StationState& state) {
   });
   server.Post("/hls/fail", [&state](const httplib::Request&, httplib::Response& res) {
     state.hls_failing = true;
+    res.set_content("ok\n", "text/plain");
+  });
+  server.Post("/hls/fail-segments", [&state](const httplib::Request&, httplib::Response& res) {
+    state.segments_failing = true;
+    res.set_content("ok\n", "text/plain");
+  });
+  server.Post("/hls/freeze", [&state](const httplib::Request&, httplib::Response& res) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(state.clock().time_since_epoch());
+    std::int64_t unfrozen = 0;
+    state.playlist_frozen_at_ms.compare_exchange_strong(unfrozen, now.count());
     res.set_content("ok\n", "text/plain");
   });
 }

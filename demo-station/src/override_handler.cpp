@@ -37,6 +37,12 @@ void install_override_handler(httplib::Server& server, StationState& state) {
       res.set_content("HLS is switched off by the control interface.\n", "text/plain");
       return HandlerResponse::Handled;
     }
+    if (state.segments_failing && req.path.rfind("/hls/", 0) == 0 && req.path.size() > 3 &&
+        req.path.compare(req.path.size() - 3, 3, ".ts") == 0) {
+      res.status = 404;
+      res.set_content("HLS segments are switched off by the control interface.\n", "text/plain");
+      return HandlerResponse::Handled;
+    }
     auto answer = state.overrides.find(req.path);
     if (!answer) return HandlerResponse::Unhandled;
     switch (answer->kind) {

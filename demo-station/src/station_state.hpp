@@ -46,6 +46,9 @@ struct StationState {
   ReleaseSignal streams;  // released by "cut streams": MP3 listeners and segment downloads
   ReleaseSignal hangs;    // released by a reset: requests held by a hang override
   std::atomic<bool> hls_failing{false};
+  std::atomic<bool> segments_failing{false};  // segments answer 404, the playlist moves on
+  // Milliseconds since the epoch at which the live playlist stopped moving; 0: it moves.
+  std::atomic<std::int64_t> playlist_frozen_at_ms{0};
 };
 
 }  // namespace vlm::demo

@@ -1,5 +1,7 @@
 // The live HLS stream and the endless MP3 stream.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,13 @@ namespace {
 constexpr std::size_t kWriteBlock = 16 * 1024;
 
 void serve_playlist(StationState& state, httplib::Response& res) {
-  const LiveWindow window = live_window(state.clock(), state.hls_durations);
+  // A frozen playlist keeps listing the window of the moment it froze, as a stuck packager does.
+  const std::int64_t frozen_at_ms = state.playlist_frozen_at_ms;
+  const auto now =
+      frozen_at_ms != 0
+          ? std::chrono::system_clock::time_point(std::chrono::milliseconds(frozen_at_ms))
+          : state.clock();
+  const LiveWindow window = live_window(now, state.hls_durations);
   res.set_header("Cache-Control", "no-cache, no-store");
   res.set_content(live_playlist_text(window, state.hls_durations), "application/vnd.apple.mpegurl");
 }

@@ -198,6 +198,16 @@ void DemoStationProcess::fail_hls() {
   expect_ok(client.Post("/hls/fail"), "fail HLS");
 }
 
+void DemoStationProcess::fail_hls_segments() {
+  auto client = control_client(control_port_);
+  expect_ok(client.Post("/hls/fail-segments"), "fail HLS segments");
+}
+
+void DemoStationProcess::freeze_hls_playlist() {
+  auto client = control_client(control_port_);
+  expect_ok(client.Post("/hls/freeze"), "freeze the HLS playlist");
+}
+
 }  // namespace vlm::demo
 
 namespace vlm::demo {

@@ -37,6 +37,8 @@ class DemoStationProcess {
   void clear_likes();
   void cut_streams();
   void fail_hls();
+  void fail_hls_segments();    // segments only; the playlist keeps moving
+  void freeze_hls_playlist();  // the playlist keeps listing the same window
   // Runs the station's clock `offset_ms` ahead of the wall clock (now playing, schedule, HLS).
   void set_clock_offset(long long offset_ms);
 

@@ -313,6 +313,33 @@ TEST_F(StationProcessTest, HlsPlaylistAndSegmentsCanBeSwitchedOff) {
   EXPECT_EQ(client->Get("/hls/radio_velmora/live.m3u8")->status, 200);
 }
 
+TEST_F(StationProcessTest, SegmentsFailOrThePlaylistFreezesUntilReset) {
+  auto client = trusted_client(*station_);
+  auto playlist = [&] { return client->Get("/hls/radio_velmora/live.m3u8")->body; };
+  auto first_segment = [](const std::string& text) {
+    const auto at = text.find("seg-");
+    return "/hls/radio_velmora/" + text.substr(at, text.find('\n', at) - at);
+  };
+
+  station_->fail_hls_segments();
+  const std::string listed = playlist();
+  EXPECT_NE(listed.find("#EXT-X-MEDIA-SEQUENCE:"), std::string::npos);
+  EXPECT_EQ(client->Get(first_segment(listed))->status, 404);
+  station_->reset_routes();
+  EXPECT_EQ(client->Get(first_segment(listed))->status, 200);
+
+  // Frozen, the playlist ignores the station's clock; after a reset it follows it again.
+  station_->freeze_hls_playlist();
+  const std::string frozen = playlist();
+  station_->set_clock_offset(60'000);
+  EXPECT_EQ(playlist(), frozen);
+  EXPECT_EQ(client->Get(first_segment(frozen))->status, 200);
+  station_->reset_routes();
+  station_->set_clock_offset(60'000);
+  EXPECT_NE(playlist(), frozen);
+  station_->set_clock_offset(0);
+}
+
 TEST_F(StationProcessTest, FeedEnclosuresAndArtworkAreServed) {
   auto client = trusted_client(*station_);
   auto feed = client->Get("/users/soundcloud:users:700100200/sounds.rss");
