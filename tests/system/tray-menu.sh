@@ -4,6 +4,8 @@
 #   tray-menu.sh               prints the labels, one per line
 #   tray-menu.sh click LABEL   activates the entry with that label
 #   tray-menu.sh checked       prints the labels of the checked entries, one per line
+#   tray-menu.sh locate LABEL  prints "SERVICE MENU_PATH ID" of that entry, for callers that
+#                              time the click itself (one gdbus call, see the click below)
 set -euo pipefail
 items=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
   --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
@@ -25,10 +27,11 @@ menu=$(gdbus call --session --dest "$service" --object-path "$path" \
 layout=$(gdbus call --session --dest "$service" --object-path "$menu" \
   --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
 
-if [ "${1:-}" = "click" ]; then
+if [ "${1:-}" = "click" ] || [ "${1:-}" = "locate" ]; then
   # Each entry reads "(<id>, {... 'label': <'...'> ...}": take the id before the label.
   id=$(grep -oP "\(\d+, \{[^}]*'label': <'\Q$2\E'>" <<<"$layout" | head -n 1 | grep -oP '^\(\K\d+')
   [ -n "$id" ] || { echo "no menu entry labelled '$2'" >&2; exit 1; }
+  [ "$1" = "locate" ] && { echo "$service $menu $id"; exit 0; }
   gdbus call --session --dest "$service" --object-path "$menu" \
     --method com.canonical.dbusmenu.Event -- "$id" clicked '<int32 0>' 0 >/dev/null
 elif [ "${1:-}" = "checked" ]; then

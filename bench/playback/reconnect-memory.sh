@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Prints the player's proportional memory (PSS, whole process tree) while playing after 10
+# and after CYCLES start/stop cycles from the tray, and the growth between them. Each cycle is
+# a full start attempt and teardown (new media element, loader and audio graph), the same work
+# as a reconnect. 1000 cycles take about half an hour.
+# Usage: bench/playback/reconnect-memory.sh [BUILD_DIR] [CYCLES]
+set -euo pipefail
+bench="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$bench/../.." && pwd)"
+
+if [ "${1:-}" != "--inner" ]; then
+  build="$(cd "${1:-$root/build}" && pwd)"
+  exec "$root/scripts/system-session.sh" "$build/bench-sessions/reconnect-memory" -- \
+    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$build" "${2:-1000}"
+fi
+build="$2"; cycles="$3"
+source "$root/tests/system/player-session.sh"
+source "$root/tests/system/sound-session.sh"
+source "$bench/process-tree.sh"
+
+start_player "$build"
+wait_for_main_window
+wait_for_tray
+sleep 5
+
+# One cycle: Play until the tray reads Stop (the page saw `playing`), then Stop.
+cycle() {
+  tray_click Play
+  wait_for_tray_entry Stop 30 || fail "the tray never read Stop after Play"
+  tray_click Stop
+  wait_for_tray_entry Play 30 || fail "the tray never read Play after Stop"
+}
+
+# Playing, settled: the PSS of the tree.
+pss_playing() {
+  tray_click Play
+  wait_for_tray_entry Stop 30 || fail "the tray never read Stop after Play"
+  sleep 10
+  tree_pss_mb "$player"
+  tray_click Stop
+  wait_for_tray_entry Play 30 || fail "the tray never read Play after Stop"
+}
+
+started=$SECONDS
+for _ in $(seq 1 10); do cycle; done
+at_ten=$(pss_playing)
+echo "after 10 cycles: PSS playing $at_ten MB"
+for n in $(seq 11 "$cycles"); do
+  cycle
+  [ $((n % 100)) = 0 ] && echo "  $n cycles, $((SECONDS - started)) s"
+done
+at_end=$(pss_playing)
+echo "after $cycles cycles: PSS playing $at_end MB"
+awk -v a="$at_ten" -v b="$at_end" -v n="$cycles" \
+  'BEGIN { printf "growth from 10 to %d cycles: %+.1f %% (target < 2 %%)\n", n, (b - a) * 100 / a }'

@@ -1,0 +1,119 @@
+# Shared by the sound tests and benchmarks (source it after player-session.sh): records the
+# null sink's monitor for the whole run and reads its level, drives the tray menu, and steers
+# the demo station. Defines: start_recording, recording_mark, level_since, wait_for_sound,
+# wait_for_silence, tray_click, wait_for_tray_entry, station, restart_station.
+recording="${VLM_SESSION_DIR:-/tmp}/monitor.raw"
+bytes_per_second=88200  # s16le, mono, 44100 Hz
+
+# Records the sink's monitor into $recording until the shell exits.
+start_recording() {
+  : >"$recording"
+  parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw \
+    --latency-msec=50 >"$recording" &
+  recorder=$!
+  # shellcheck disable=SC2064
+  trap "kill $recorder 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+}
+
+recording_mark() { stat -c %s "$recording"; }
+
+# level_since MARK [SECONDS]: "<median dBFS> <loud share> <median frequency>" of what was
+# recorded since MARK (the last SECONDS of it when given).
+level_since() {
+  local from="$1" size
+  size=$(recording_mark)
+  if [ -n "${2:-}" ]; then
+    local window=$(($2 * bytes_per_second))
+    [ $((size - window)) -gt "$from" ] && from=$((size - window))
+  fi
+  from=$((from - from % 2))
+  tail -c +$((from + 1)) "$recording" | head -c $((size - from)) | node "$here/measure-sound.mjs" -
+}
+
+is_tone() {  # is_tone FREQUENCY: the live HLS tone (440 Hz) or the MP3 fallback's (660 Hz)
+  awk -v f="$1" 'BEGIN { exit !((f > 425 && f < 455) || (f > 640 && f < 680)) }'
+}
+
+# wait_for_sound SECONDS: waits until the last second recorded is loud; prints the seconds it
+# took. Fails when the time runs out. (Whether it is the station's tone is for the caller to
+# check over a longer stretch: on a loaded machine one second may hold a glitch.)
+wait_for_sound() {
+  local started=$SECONDS db loud frequency
+  while [ $((SECONDS - started)) -lt "$1" ]; do
+    sleep 0.5
+    read -r db loud frequency < <(level_since 0 1)
+    if awk -v l="$loud" 'BEGIN { exit !(l >= 0.75) }'; then
+      echo $((SECONDS - started))
+      return 0
+    fi
+  done
+  return 1
+}
+
+# wait_for_silence SECONDS: waits until a whole second recorded is quiet; prints the seconds
+# it took, or fails when the time runs out.
+wait_for_silence() {
+  local started=$SECONDS db loud frequency
+  while [ $((SECONDS - started)) -lt "$1" ]; do
+    sleep 0.5
+    read -r db loud frequency < <(level_since 0 1)
+    if awk -v l="$loud" 'BEGIN { exit !(l == 0) }'; then
+      echo $((SECONDS - started))
+      return 0
+    fi
+  done
+  return 1
+}
+
+tray_click() { "$here/tray-menu.sh" click "$1" || fail "cannot click the tray entry '$1'"; }
+
+# wait_for_tray_entry LABEL SECONDS: waits until the tray menu has an entry reading LABEL.
+wait_for_tray_entry() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    "$here/tray-menu.sh" 2>/dev/null | grep -qxF "$1" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits until the page has reported a track from the station to the tray: the page runs and
+# listens to the tray's events (an event sent before that may be lost).
+wait_for_page() {
+  local deadline=$((SECONDS + 40)) title
+  while [ $SECONDS -lt $deadline ]; do
+    title=$("$here/tray-menu.sh" 2>/dev/null | head -n 1 || true)
+    case "$title" in "Now Playing: "*) [ "$title" != "Now Playing: Radio Velmora" ] && return 0 ;; esac
+    sleep 0.2
+  done
+  fail "the page never reported a track to the tray"
+}
+
+# station METHOD PATH: one request to the demo station's control interface.
+station() {
+  curl -sf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2" >/dev/null ||
+    fail "the station refused $1 $2"
+}
+
+# restart_station BUILD_DIR DOWN_SECONDS: stops the demo station, leaves its port closed for
+# DOWN_SECONDS, then starts it again with the same arguments and waits until it answers.
+restart_station() {
+  local root ports
+  root="$(cd "$here/../.." && pwd)"
+  ports="${VLM_STATION_ARGS##*--port-file }"
+  kill "$VLM_STATION_PID" 2>/dev/null || true
+  while kill -0 "$VLM_STATION_PID" 2>/dev/null; do sleep 0.1; done
+  sleep "$2"
+  rm -f "$ports"
+  # shellcheck disable=SC2086
+  bash "$root/demo-station/run-demo-station.sh" "$1" $VLM_STATION_ARGS >>"$1/demo-station-system.log" 2>&1 &
+  VLM_STATION_PID=$!
+  # shellcheck disable=SC2064
+  trap "kill $VLM_STATION_PID 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+  for _ in $(seq 1 150); do
+    [ -s "$ports" ] && curl -s --cacert "$1/demo-tls/ca.pem" -o /dev/null \
+      https://127.0.0.1:47443/api/nowplaying/1 && break
+    sleep 0.1
+  done
+  VLM_STATION_CONTROL="http://127.0.0.1:$(cut -d' ' -f2 "$ports")"
+}
