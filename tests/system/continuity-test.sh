@@ -20,8 +20,8 @@ wait_for_tray
 wait_for_page
 start_recording
 
-tray_click Play
-wait_for_tray_entry Stop 60 || fail "the tray never read Stop after Play"
+press_play
+wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
 wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
 
 load_log="$VLM_SESSION_DIR/load.log"

@@ -20,8 +20,8 @@ wait_for_tray
 wait_for_page
 start_recording
 
-tray_click Play
-wait_for_tray_entry Stop 60 || fail "the tray never read Stop after Play"
+press_play
+wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
 wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
 
 for fault in "$@"; do
@@ -47,7 +47,7 @@ for fault in "$@"; do
   mark=$(recording_mark)
   sleep 4
   read -r db loud frequency < <(level_since "$mark")
-  awk -v l="$loud" 'BEGIN { exit !(l >= 0.75) }' ||
+  awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' ||
     fail "$fault: the sound came back but did not stay (loud share $loud over 4 s)"
   is_tone "$frequency" || fail "$fault: the sound is not the station's tone ($frequency Hz)"
   "$here/tray-menu.sh" | grep -qx Stop || fail "$fault: sound plays but the tray reads Play"

@@ -65,6 +65,12 @@ wait_for_silence() {
   return 1
 }
 
+# Presses the play button in the middle of the full view's control bar.
+press_play() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
+}
+
 tray_click() { "$here/tray-menu.sh" click "$1" || fail "cannot click the tray entry '$1'"; }
 
 # wait_for_tray_entry LABEL SECONDS: waits until the tray menu has an entry reading LABEL.
