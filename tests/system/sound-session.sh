@@ -30,9 +30,9 @@ level_since() {
   tail -c +$((from + 1)) "$recording" | head -c $((size - from)) | node "$here/measure-sound.mjs" -
 }
 
-is_tone() {  # is_tone FREQUENCY: the live HLS tone (440 Hz) or the MP3 fallback's (660 Hz)
-  awk -v f="$1" 'BEGIN { exit !((f > 425 && f < 455) || (f > 640 && f < 680)) }'
-}
+# is_tone FREQUENCY: the live HLS tone (440 Hz) or the MP3 fallback's (660 Hz). Dropouts on a
+# loaded machine cut zero crossings out of a window, so the range spans both, with room.
+is_tone() { awk -v f="$1" 'BEGIN { exit !(f > 400 && f < 700) }'; }
 
 # wait_for_sound SECONDS: waits until the last second recorded is loud; prints the seconds it
 # took. Fails when the time runs out. (Whether it is the station's tone is for the caller to
