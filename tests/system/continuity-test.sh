@@ -31,7 +31,7 @@ else
   bash -c '
     root="$1"; scratch="$2"
     (while true; do
-       c++ -O2 -std=c++20 -I"$root/demo-station/src" -c "$root/demo-station/src/stream_routes.cpp" \
+       c++ -O2 -std=c++20 -I"$root/demo-station/src" -I"$root/host" -c "$root/demo-station/src/stream_routes.cpp" \
          -o "$scratch/load.o" || sleep 1
      done) &
     compiler=$!
