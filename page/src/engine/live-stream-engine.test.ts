@@ -307,11 +307,11 @@ describe("reconnect ladder", () => {
     expect(world.warnings).toContain(WARN_OUTPUT_STOPPED);
   });
 
-  it("reconnects when the graph goes silent while media time moves, but not when muted", async () => {
+  it("reconnects when the graph goes silent while media time moves, even when turned down", async () => {
     const { world, state } = setup();
     state().toggle();
     await advance(1000);
-    state().setVolume(0); // the analyser reads the stream before the volume
+    state().setVolume(0.05); // the analyser reads the stream before the volume
     await advance(10000);
     expect(state().status).toBe("live");
     world.graphSilent = true;
@@ -320,6 +320,17 @@ describe("reconnect ladder", () => {
     await advance(3000);
     expect(state().status).toBe("reconnecting");
     expect(world.element.currentTime).toBeGreaterThan(15);
+  });
+
+  it("keeps a muted stream live where the element's volume already silences the graph", async () => {
+    const { world, state } = setup((w) => (w.sourceFollowsElementVolume = true));
+    state().toggle();
+    await advance(1000);
+    state().setVolume(0);
+    await advance(20000);
+    expect(state().status).toBe("live");
+    expect(world.elements).toHaveLength(1);
+    expect(world.warnings).toEqual([]);
   });
 
   it("keeps playing when the stopped audio context comes back", async () => {

@@ -642,11 +642,12 @@ export class LiveStreamEngine {
   /**
    * Whether the analyser has shown the same samples (silence, or a graph that stopped
    * rendering) for the output limit. A playing stream never repeats a whole frame a second
-   * apart; the analyser sits before the volume, so a muted listener does not count.
+   * apart. The analyser sits before the gain, but some engines already scale the source by
+   * the element's volume, so at volume 0 the samples say nothing and are not read.
    */
   private analyserStill(now: number): boolean {
     const analyser = this.values.analyser as unknown as AnalyserLike | null;
-    if (analyser === null) {
+    if (analyser === null || this.values.volume <= 0) {
       this.stillSince = null;
       return false;
     }

@@ -295,9 +295,12 @@ export class FakeAudioContext implements AudioContextLike {
       },
       // What the stream sounds like: it changes as media time moves, unless the graph is dead.
       getByteTimeDomainData: (target: Uint8Array) => {
-        const time = this.world.elements.at(-1)?.currentTime ?? 0;
+        const element = this.world.elements.at(-1);
+        const time = element?.currentTime ?? 0;
+        const scale = this.world.sourceFollowsElementVolume ? (element?.volume ?? 1) : 1;
         for (let i = 0; i < target.length; i += 1) {
-          target[i] = this.world.graphSilent ? 128 : 128 + Math.round(60 * Math.sin(time * 97 + i));
+          const wave = Math.round(60 * scale * Math.sin(time * 97 + i));
+          target[i] = this.world.graphSilent ? 128 : 128 + wave;
         }
       },
     };
@@ -335,6 +338,8 @@ export class FakeWorld {
   resumeNeverSettles = false;
   /** The audio graph renders nothing although media time moves. */
   graphSilent = false;
+  /** The element's volume scales what its source node hands the graph (as in Chromium). */
+  sourceFollowsElementVolume = false;
   elements: FakeAudio[] = [];
   attached = new Set<FakeAudio>();
   contexts: FakeAudioContext[] = [];
