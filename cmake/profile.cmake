@@ -38,6 +38,31 @@ elseif(NOT VLM_EXTRA_ROOT_CERT STREQUAL "")
   set(VLM_EXTRA_ROOT_PEM "${VLM_EXTRA_ROOT_CERT}")
 endif()
 
+# The update key: the whole minisign public key file, base64-encoded; empty turns updates off.
+# "demo-key": a key pair made once per build folder with `minisign -G -W` (never committed);
+# the demo station signs its update archives with the secret half.
+set(VLM_DEMO_UPDATE_KEY_DIR "${CMAKE_BINARY_DIR}/demo-update-key")
+if(VLM_UPDATE_PUBLIC_KEY STREQUAL "demo-key")
+  if(NOT EXISTS "${VLM_DEMO_UPDATE_KEY_DIR}/minisign.pub")
+    file(MAKE_DIRECTORY "${VLM_DEMO_UPDATE_KEY_DIR}")
+    execute_process(
+      COMMAND minisign -G -W -f -p "${VLM_DEMO_UPDATE_KEY_DIR}/minisign.pub"
+              -s "${VLM_DEMO_UPDATE_KEY_DIR}/minisign.key"
+      OUTPUT_QUIET RESULT_VARIABLE _vlm_key_rc)
+    if(NOT _vlm_key_rc EQUAL 0)
+      message(FATAL_ERROR "Could not make the demo update key (is minisign installed?)")
+    endif()
+  endif()
+  execute_process(
+    COMMAND base64 -w0 "${VLM_DEMO_UPDATE_KEY_DIR}/minisign.pub"
+    OUTPUT_VARIABLE VLM_UPDATE_PUBLIC_KEY RESULT_VARIABLE _vlm_key_rc)
+  if(NOT _vlm_key_rc EQUAL 0)
+    message(FATAL_ERROR "Could not read the demo update key")
+  endif()
+elseif(NOT VLM_UPDATE_PUBLIC_KEY STREQUAL "" AND NOT VLM_UPDATE_PUBLIC_KEY MATCHES "^[A-Za-z0-9+/]+=*$")
+  message(FATAL_ERROR "VLM_UPDATE_PUBLIC_KEY must be a base64-encoded minisign public key file")
+endif()
+
 set(VLM_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 if(VLM_DEV_SERVER)
   set(VLM_DEV_SERVER_FLAG "true")

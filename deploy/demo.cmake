@@ -12,7 +12,9 @@ set(VLM_SOUNDCLOUD_USER_ID "700100200")
 set(VLM_SOUNDCLOUD_SITE_ORIGIN "https://127.0.0.1:47443")
 set(VLM_PAYPAL_URL "https://127.0.0.1:47443/demo/paypal/donate?hosted_button_id=VLMDEMO")
 set(VLM_KOFI_URL "https://127.0.0.1:47443/demo/ko-fi/radiovelmora")
-set(VLM_UPDATE_PUBLIC_KEY "")
+# "demo-key": the build makes an update key pair in its folder (never committed) and compiles
+# in the public half; the demo station signs its update archives with the other.
+set(VLM_UPDATE_PUBLIC_KEY "demo-key")
 set(VLM_IDENTIFIER_DOMAIN "radiovelmora.example")
 # "demo-ca": the build makes a local certificate authority and a certificate for 127.0.0.1
 # (never committed); the host adds the authority to its roots, the web view trusts the leaf.

@@ -29,7 +29,7 @@ Result<double> read_seconds(const std::string& flag, const std::string& text) {
 
 std::string usage_text() {
   return "usage: vlm-demo-station --cert FILE --key FILE --media DIR [--port N] "
-         "[--control-port N] [--port-file FILE] [--track-seconds S]";
+         "[--control-port N] [--port-file FILE] [--track-seconds S] [--updates DIR]";
 }
 
 Result<StationOptions> parse_options(const std::vector<std::string>& args) {
@@ -44,6 +44,8 @@ Result<StationOptions> parse_options(const std::vector<std::string>& args) {
       options.key_file = value;
     } else if (flag == "--media") {
       options.media_dir = value;
+    } else if (flag == "--updates") {
+      options.updates_dir = value;
     } else if (flag == "--port-file") {
       options.port_file = value;
     } else if (flag == "--port" || flag == "--control-port") {

@@ -15,6 +15,7 @@ struct StationOptions {
   int control_port = 0;   // 0: any free port
   std::string port_file;  // empty: none written
   double track_seconds = 30;
+  std::string updates_dir;  // update feed and archives; empty: the feed answers 204
 };
 
 // Reads the arguments after the program name; an unknown or malformed argument is an error

@@ -12,6 +12,7 @@ void install_station_routes(httplib::Server& server, StationState& state) {
   install_stream_routes(server, state);
   install_like_routes(server, state);
   install_page_routes(server, state);
+  install_update_routes(server, state);
 }
 
 }  // namespace vlm::demo

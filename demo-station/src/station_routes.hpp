@@ -14,5 +14,6 @@ void install_api_routes(httplib::Server& server, StationState& state);
 void install_stream_routes(httplib::Server& server, StationState& state);
 void install_like_routes(httplib::Server& server, StationState& state);
 void install_page_routes(httplib::Server& server, StationState& state);
+void install_update_routes(httplib::Server& server, StationState& state);
 
 }  // namespace vlm::demo

@@ -33,7 +33,8 @@ struct WindowConfig {
 
 struct UpdaterSettings {
   std::string endpoint;
-  std::string public_key;
+  std::string public_key;  // the whole minisign public key file, base64; empty: no updates
+  std::string current_version;
 };
 
 struct TlsTrust {

@@ -1,13 +1,29 @@
 #include "shell/facilities/process_facility.hpp"
 
+#include <filesystem>
+
 #include "core/detached_process.hpp"
 
 namespace vlm::shell {
 
+namespace {
+
+// The program's path as it was at start. After an update swapped the installed folder,
+// /proc/self/exe still names the old, removed executable; this path names the new one.
+std::string resolve_own_path() {
+  std::error_code error;
+  const auto path = std::filesystem::canonical("/proc/self/exe", error);
+  return error ? std::string("/proc/self/exe") : path.string();
+}
+
+}  // namespace
+
+ProcessFacility::ProcessFacility() : executable_(resolve_own_path()) {}
+
 bool ProcessFacility::handle(App& app, std::string_view operation, const nlohmann::json& args,
                              CommandReply& reply) {
   if (operation == "restart") {
-    const Status replaced = replace_process("/proc/self/exe", {"radio-velmora-player"});
+    const Status replaced = replace_process(executable_, {"radio-velmora-player"});
     reply(make_error("Could not relaunch: " + replaced.error()));
     return true;
   }

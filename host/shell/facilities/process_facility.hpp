@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "shell/facility.hpp"
 
 namespace vlm::shell {
@@ -7,9 +9,13 @@ namespace vlm::shell {
 // executable; "exit" ends it (the page's permissions refuse that one).
 class ProcessFacility final : public Facility {
  public:
+  ProcessFacility();
   std::string_view name() const override { return "process"; }
   bool handle(App& app, std::string_view operation, const nlohmann::json& args,
               CommandReply& reply) override;
+
+ private:
+  std::string executable_;
 };
 
 }  // namespace vlm::shell

@@ -1,0 +1,221 @@
+#include "update/update_client.hpp"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <climits>
+#include <memory>
+
+#include "station/reason_phrase.hpp"
+
+namespace vlm::update {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+CURLcode install_shared_store(CURL*, void* ssl_ctx, void* store) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
+}
+
+// One transfer's state, shared with libcurl's callbacks.
+struct Transfer {
+  const UpdaterHttp* http = nullptr;
+  std::string body;
+  std::uint64_t max_body = 0;
+  bool too_large = false;
+  bool stopped_by_status = false;
+  bool idle_timeout = false;
+  std::optional<std::chrono::milliseconds> idle_limit;
+  Clock::time_point last_byte = Clock::now();
+  const DownloadProgress* progress = nullptr;
+  bool started = false;
+  CURL* easy = nullptr;
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  long status() const {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+  }
+};
+
+size_t on_header(char*, size_t size, size_t count, void* user) {
+  static_cast<Transfer*>(user)->last_byte = Clock::now();
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  t->last_byte = Clock::now();
+  const long status = t->status();
+  if (status < 200 || status > 299) {
+    t->stopped_by_status = true;  // the body of a failure is not wanted
+    return 0;
+  }
+  if (t->progress && !t->started) {
+    t->started = true;
+    curl_off_t declared = -1;
+    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    if (declared > 0 && static_cast<std::uint64_t>(declared) > t->max_body) {
+      t->too_large = true;
+      return 0;
+    }
+    if (t->progress->started)
+      t->progress->started(declared >= 0 ? std::optional<std::uint64_t>(declared) : std::nullopt);
+  }
+  if (t->body.size() + length > t->max_body) {
+    t->too_large = true;
+    return 0;
+  }
+  t->body.append(data, length);
+  if (t->progress && t->progress->chunk) t->progress->chunk(length);
+  return length;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->http->cancelled && t->http->cancelled->load()) return 1;
+  if (t->idle_limit && Clock::now() - t->last_byte > *t->idle_limit) {
+    t->idle_timeout = true;
+    return 1;
+  }
+  return 0;
+}
+
+// Sets every option of one updater request. Returns false when libcurl refuses one.
+bool configure(Transfer& t, const std::string& url, const char* accept, const char* redirect_to,
+               HeaderList& headers) {
+  CURL* easy = t.easy;
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, url.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, redirect_to);
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, 10L);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_ERRORBUFFER, t.error_text);
+  set(CURLOPT_FRESH_CONNECT, 1L);
+  set(CURLOPT_FORBID_REUSE, 1L);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_SSL_CTX_FUNCTION, install_shared_store);
+  set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(t.http->roots.store()));
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_USERAGENT, t.http->user_agent.c_str());
+  set(CURLOPT_HEADERFUNCTION, on_header);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+  set(CURLOPT_WRITEFUNCTION, on_body);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, on_progress);
+  set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+  headers.reset(curl_slist_append(nullptr, (std::string("Accept: ") + accept).c_str()));
+  set(CURLOPT_HTTPHEADER, headers.get());
+  return ok && headers;
+}
+
+std::string failure_text(const Transfer& t, CURLcode code) {
+  if (t.idle_timeout)
+    return "The download stalled: nothing arrived for " + std::to_string(t.idle_limit->count()) +
+           " ms";
+  if (t.http->cancelled && t.http->cancelled->load()) return "The request was cancelled";
+  return t.error_text[0] ? std::string(t.error_text) : std::string(curl_easy_strerror(code));
+}
+
+}  // namespace
+
+Status check_endpoints(const std::vector<std::string>& endpoints) {
+  for (const std::string& endpoint : endpoints)
+    if (!endpoint.starts_with("https://")) return make_error(std::string(insecure_endpoint_error));
+  return Status::success();
+}
+
+Result<std::optional<UpdateOffer>> check_for_update(const UpdaterHttp& http,
+                                                    const CheckRequest& request) {
+  if (Status secure = check_endpoints(request.endpoints); !secure) return Error{secure.error()};
+  std::optional<std::string> kept_error;
+  std::optional<ReleaseFeed> feed;
+  for (const std::string& endpoint : request.endpoints) {
+    Easy easy(curl_easy_init(), curl_easy_cleanup);
+    if (!easy) return make_error("Could not start an HTTP request");
+    Transfer t;
+    t.http = &http;
+    t.easy = easy.get();
+    t.max_body = max_feed_bytes;
+    HeaderList headers(nullptr, curl_slist_free_all);
+    // The feed stays on https, also through redirects.
+    if (!configure(t, endpoint, "application/json", "https", headers) ||
+        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.limit.count())) !=
+            CURLE_OK ||
+        curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(request.limit.count())) != CURLE_OK)
+      return make_error("Could not set up the update request");
+
+    const CURLcode code = curl_easy_perform(t.easy);
+    const long status = t.status();
+    if (t.too_large) return make_error("Invalid release feed: larger than 1 MiB");
+    if (code != CURLE_OK && !t.stopped_by_status) {
+      kept_error = failure_text(t, code);
+      continue;
+    }
+    if (status == 204) return std::optional<UpdateOffer>();
+    if (status < 200 || status > 299) continue;  // a failure status: try the next address
+    auto parsed = parse_release_feed(t.body);
+    if (!parsed) return Error{parsed.error()};
+    feed = std::move(*parsed);
+    break;
+  }
+  if (!feed) return make_error(kept_error ? *kept_error : std::string(no_release_error));
+
+  auto download = select_download(*feed, request.platform_keys);
+  if (!download) return Error{download.error()};
+  auto current = parse_version(request.current_version);
+  if (!current) return Error{current.error()};
+  if (compare_versions(feed->version, *current) <= 0) return std::optional<UpdateOffer>();
+  return std::optional<UpdateOffer>(UpdateOffer{std::move(feed->version), request.current_version,
+                                                feed->pub_date, feed->notes, std::move(*download)});
+}
+
+Result<std::string> download_update(const UpdaterHttp& http, const DownloadRequest& request,
+                                    const DownloadProgress& progress) {
+  Easy easy(curl_easy_init(), curl_easy_cleanup);
+  if (!easy) return make_error("Could not start an HTTP request");
+  Transfer t;
+  t.http = &http;
+  t.easy = easy.get();
+  t.max_body = request.max_bytes;
+  t.progress = &progress;
+  t.idle_limit = request.idle_limit;
+  HeaderList headers(nullptr, curl_slist_free_all);
+  if (!configure(t, request.url, "application/octet-stream", "http,https", headers) ||
+      curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(request.idle_limit.count())) != CURLE_OK)
+    return make_error("Could not set up the download request");
+
+  const CURLcode code = curl_easy_perform(t.easy);
+  const long status = t.status();
+  if (t.too_large) return make_error("The download is larger than the updater accepts");
+  if (code != CURLE_OK && !t.stopped_by_status) return make_error(failure_text(t, code));
+  if (status < 200 || status > 299)
+    return make_error("Download request failed with status: " + station::status_line_text(status));
+  if (!t.started && progress.started) {
+    // An empty body: the listener still hears the whole sequence.
+    curl_off_t declared = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    progress.started(declared >= 0 ? std::optional<std::uint64_t>(declared) : std::nullopt);
+  }
+  if (progress.finished) progress.finished();
+  return std::move(t.body);
+}
+
+}  // namespace vlm::update
