@@ -139,9 +139,7 @@ export function App() {
             onPrimary={togglePrimary}
           />
         )}
-        {updateFlow.update && updateFlow.updateState !== "idle" && (
-          <UpdateOverlay update={updateFlow.update} updateError={updateFlow.updateError} />
-        )}
+        <UpdateOverlay flow={updateFlow} />
         {engine.error && <div className="error-line">{engine.error}</div>}
       </section>
     </main>

@@ -1,10 +1,10 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { checkForUpdate } from "../sections/update/update-check";
+import { checkForUpdate } from "../sections/update/updater";
 import { usePeriodicLoad } from "./use-periodic-load";
 import { UPDATE_CHECK_FAILED, useUpdateCheck } from "./use-update-check";
 
-vi.mock("../sections/update/update-check", async (original) => ({
+vi.mock("../sections/update/updater", async (original) => ({
   ...(await original<object>()),
   checkForUpdate: vi.fn(async () => null),
 }));
@@ -77,7 +77,7 @@ describe("update check", () => {
     const { result } = renderHook(() => useUpdateCheck());
     await act(async () => vi.advanceTimersByTime(1800));
     expect(warn).toHaveBeenCalledWith(UPDATE_CHECK_FAILED, "feed unreachable");
-    expect(result.current).toEqual({
+    expect(result.current).toMatchObject({
       update: null,
       updateState: "error",
       updateError: "Unable to check for updates.",
