@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the player against the bundled demo station. With no display it runs in a throw-away
 # Xvfb session for VLM_DEMO_SECONDS (default 20), presses play, and saves a screenshot to
-# build/demo-screenshot.png.
+# build/demo-screenshot.png. VLM_DEMO_UPDATE=1 makes the station offer a signed 0.1.5 build
+# (installing it needs an installed copy; from the build folder it ends in the error line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -11,7 +12,12 @@ VLM_BUILD_TARGETS="radio-velmora-player vlm-demo-station" bash scripts/build.sh
 build="$PWD/${VLM_BUILD_DIR:-build}"
 
 station_log="$build/demo-station.log"
-bash demo-station/run-demo-station.sh "$build" >"$station_log" 2>&1 &
+station_args=()
+if [ "${VLM_DEMO_UPDATE:-0}" = 1 ]; then
+  bash demo-station/update/make-demo-update.sh "$build" "$build/demo-update" >/dev/null
+  station_args=(--updates "$build/demo-update")
+fi
+bash demo-station/run-demo-station.sh "$build" "${station_args[@]}" >"$station_log" 2>&1 &
 station=$!
 trap 'kill $station 2>/dev/null || true; wait $station 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do

@@ -46,21 +46,22 @@ trap 'kill $player $station 2>/dev/null || true; wait $player $station 2>/dev/nu
 wait_for_main_window
 
 # The offer appears 1.8 s after start (later on a loaded machine). The install button is the
-# solid gold pill at the panel's lower right: wait until its left end shows, then press it.
+# gold pill at the panel's lower right: wait until its left end shows, then press it.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 button_shows() {
   import -window root "$work/offer.png"
-  local colour
-  colour=$(convert "$work/offer.png" -crop "8x8+$((X + 374))+$((Y + 306))" -scale 1x1\! \
-    -format '%[hex:p{0,0}]' info:)
-  [ "${colour:0:6}" = F2D189 ]
+  local match
+  match=$(convert "$work/offer.png" -crop "8x8+$((X + 375))+$((Y + 302))" -scale '1x1!' \
+    -fuzz 8% -fill white -opaque '#d6aa57' -format '%[hex:p{0,0}]' info:)
+  [ "${match:0:6}" = FFFFFF ]
 }
 deadline=$((SECONDS + 60))
 until button_shows; do
   [ $SECONDS -lt $deadline ] || fail "no update offer shown"
   sleep 0.5
 done
-xdotool mousemove $((X + 413)) $((Y + 310)) click 1
+sleep 0.5
+xdotool mousemove $((X + 412)) $((Y + 306)) click 1
 
 if [ "$mode" = good ]; then
   deadline=$((SECONDS + 60))
@@ -85,9 +86,9 @@ else
   [ "$(stat -L -c %i "/proc/$player/exe")" = "$old_inode" ] || fail "the player relaunched"
   leftovers=$(find "$work/opt" -mindepth 1 -maxdepth 1 ! -name radio-velmora-player)
   [ -z "$leftovers" ] || fail "left behind: $leftovers"
-  # The error line is the only text in its colour: count its pixels inside the window.
-  red=$(convert "$work/failed.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -fuzz 4% \
-    -fill white -opaque '#e48a7a' -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:)
-  [ "$red" -gt 40 ] || fail "no error line in the overlay ($red pixels of its colour)"
+  # The error line is the only red text on the panel: count its pixels there.
+  red=$(convert "$work/failed.png" -crop "440x250+$((X + 140))+$((Y + 130))" \
+    -fx 'r > 0.55 && r - g > 0.25 ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$red" -gt 40 ] || fail "no error line in the overlay ($red red pixels)"
   echo "PASS: bad signature refused, folder unchanged, error line shown ($red pixels)"
 fi
