@@ -62,7 +62,8 @@ done
 kill "$load" 2>/dev/null || true
 
 window="$VLM_SESSION_DIR/continuity.raw"
-tail -c +$((mark + 1)) "$recording" | head -c $((seconds * bytes_per_second)) >"$window"
+# head stops reading before tail has written everything: that broken pipe is expected.
+{ tail -c +$((mark + 1)) "$recording" || true; } | head -c $((seconds * bytes_per_second)) >"$window"
 node "$here/measure-sound.mjs" --seconds "$window" >"$VLM_SESSION_DIR/seconds.txt"
 # Quiet seconds in a row form one gap; print each gap and the longest.
 read -r total quiet longest gaps < <(awk -v limit="$max_gap" '
