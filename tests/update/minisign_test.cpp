@@ -38,10 +38,16 @@ class Minisign : public ::testing::Test {
   static inline std::filesystem::path archive_path;
 };
 
-TEST_F(Minisign, PublicKeyFileIs152CharactersOfBase64) {
+// The build setting holds the whole public key file in base64. Its length follows the key id
+// in the comment line, which minisign prints without leading zeros, so only the round trip is
+// fixed.
+TEST_F(Minisign, PublicKeyFileSurvivesItsBase64Form) {
   const std::string encoded = to_base64(key->public_key_file());
-  EXPECT_EQ(encoded.size(), 152u);
-  EXPECT_TRUE(parse_public_key(key->public_key_file()).ok());
+  EXPECT_EQ(encoded.size() % 4, 0u);
+  const auto decoded = decode_base64(encoded);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded.value(), key->public_key_file());
+  EXPECT_TRUE(parse_public_key(decoded.value()).ok());
 }
 
 TEST_F(Minisign, VerificationTable) {
