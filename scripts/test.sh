@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: host unit, integration and system tests (CTest), the page's unit tests
+# Runs every test: host unit, integration and system tests (CTest), the host's unit and
+# integration tests again under AddressSanitizer and UBSan, the page's unit tests
 # (Vitest) and its browser tests (Chromium against the demo station), and the format and
 # lint checks (scripts/lint.sh).
 set -euo pipefail
@@ -19,6 +20,8 @@ bash scripts/lint.sh || status=1
 # Tests labelled "display" drive Xvfb, a window manager, D-Bus and PulseAudio on a loaded
 # machine; one that fails gets one more run, and every such retry is named in the output.
 bash scripts/ctest-retry-display.sh "$build" || status=1
+# The host's unit and integration tests once more, built with ASan and UBSan (build-asan).
+VLM_PAGE_DIST="$build/page-dist" bash scripts/test-sanitized.sh || status=1
 (cd page && HOME="$PWD/../.cache/home" npx vitest run) || status=1
 (cd page && HOME="$PWD/../.cache/home" VLM_BUILD_DIR="$build" npm run --silent test:e2e) || status=1
 exit $status
