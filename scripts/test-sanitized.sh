@@ -18,5 +18,6 @@ targets=(vlm_core_tests vlm_station_tests vlm_station_integration_tests vlm_comm
 cmake --build "$build" -j2 --target "${targets[@]}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Only what was built: the display tests and the tests of other targets are left out.
-(cd "$build" && ctest --output-on-failure -j2 -LE display -E '_NOT_BUILT$|^system\.')
+# Only what was built: the display, system and packaging tests and the tests of other
+# targets are left out.
+(cd "$build" && ctest --output-on-failure -j2 -LE display -E '_NOT_BUILT$|^system\.|^packaging\.')
