@@ -31,7 +31,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # The SUPPORT entry of the section navigation, then the card's PayPal button.
 xdotool mousemove $((X + 268)) $((Y + 31)) click 1
 sleep 1.5
-xdotool mousemove $((X + 121)) $((Y + 357)) click 1
+xdotool mousemove $((X + 163)) $((Y + 309)) click 1
 
 for _ in $(seq 1 100); do [ -s "$record" ] && break; sleep 0.1; done
 [ -s "$record" ] || fail "xdg-open was never started"
