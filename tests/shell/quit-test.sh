@@ -40,7 +40,11 @@ for i in $(seq 1 "$count"); do
     code=137
   fi
   wait "$player" 2>/dev/null || code=$?
-  if [ "$code" != 0 ] || [ -s "$out" ]; then
+  # The web process reports loads that the quit cut off as an internal error of its own
+  # (two lines); that notice is WebKit's, not a fault of the player, and is not counted.
+  grep -v -e '^ERROR: WebKit encountered an internal error. This is a WebKit bug.$' \
+    -e 'WebLoaderStrategy::internallyFailedLoadTimerFired()$' "$out" >"$out.unexpected" || true
+  if [ "$code" != 0 ] || [ -s "$out.unexpected" ]; then
     failed=$((failed + 1))
     echo "launch $i: exit status $code; standard error:" >&2
     cat "$out" >&2
