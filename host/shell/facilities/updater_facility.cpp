@@ -1,9 +1,8 @@
 #include "shell/facilities/updater_facility.hpp"
 
-#include <glib.h>
-
 #include <regex>
 
+#include "shell/gtk/main_loop.hpp"
 #include "update/installer.hpp"
 
 namespace vlm::shell {
@@ -12,21 +11,8 @@ namespace {
 
 constexpr std::string_view no_key_error = "This build has no update key; updates are turned off.";
 
-// Hands `task` to the main loop. Called from worker threads: it touches no shell object, and
-// the task runs only while the loop (and with it the application) is alive.
-void post_to_main(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
 void reply_later(CommandReply reply, Result<nlohmann::ordered_json> result) {
-  post_to_main([reply = std::move(reply), result = std::move(result)]() mutable {
+  gtk::post_to_main_loop([reply = std::move(reply), result = std::move(result)]() mutable {
     reply(std::move(result));
   });
 }
@@ -157,7 +143,8 @@ void UpdaterFacility::download(App& app, const nlohmann::json& args, CommandRepl
   spawn([this, &app, rid, offer = std::move(*offer), event = channel->get<std::string>(),
          then_install, reply = std::move(reply)]() mutable {
     auto emit = [&app, event](nlohmann::json payload) {
-      post_to_main([&app, event, payload = std::move(payload)] { app.emit(event, payload); });
+      gtk::post_to_main_loop(
+          [&app, event, payload = std::move(payload)] { app.emit(event, payload); });
     };
     update::DownloadProgress progress;
     progress.started = [&](std::optional<std::uint64_t> length) {

@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_app.hpp"
 
+#include "shell/gtk/main_loop.hpp"
+
 #include <cstdlib>
 
 #include "core/detached_process.hpp"
@@ -59,7 +61,9 @@ Status GtkApp::set_activation_policy(ActivationPolicy policy) {
   return {};
 }
 
-void GtkApp::run_on_main(std::function<void()> task) {
+void GtkApp::run_on_main(std::function<void()> task) { post_to_main_loop(std::move(task)); }
+
+void post_to_main_loop(std::function<void()> task) {
   auto* boxed = new std::function<void()>(std::move(task));
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
