@@ -10,6 +10,7 @@
 #include "menubar/menu_bar_glyph.hpp"
 #include "menubar/menu_sync.hpp"
 #include "menubar/tray.hpp"
+#include "shell/gtk/testing/gtk_menu_readback.hpp"
 
 namespace {
 

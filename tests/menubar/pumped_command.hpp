@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/gtk_menu.hpp"
+#include "shell/gtk/testing/gtk_menu_readback.hpp"
 
 extern char** environ;
 

@@ -11,6 +11,7 @@
 #include "menubar/menu_sync.hpp"
 #include "menubar/tray.hpp"
 #include "pumped_command.hpp"
+#include "shell/gtk/testing/gtk_menu_readback.hpp"
 
 namespace {
 

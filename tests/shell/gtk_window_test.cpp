@@ -12,6 +12,7 @@
 #include "fakes/fake_shell.hpp"
 #include "shell/gtk/gtk_menu.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/gtk/testing/gtk_menu_readback.hpp"
 #include "shell/gtk/window_facility.hpp"
 
 namespace vlm::shell::gtk {
