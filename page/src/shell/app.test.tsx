@@ -460,6 +460,26 @@ describe("sections", () => {
     expect(query(".metadata-card")).not.toBeNull();
     expect(query(".art-column")).not.toBeNull();
   });
+
+  it("the schedule clock ticks every second while its card shows, and not at all otherwise", () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    vi.setSystemTime(new Date("2026-07-01T10:00:00Z"));
+    try {
+      const { query } = renderApp();
+      const timersClosed = vi.getTimerCount();
+      const schedule = screen.getByRole("button", { name: texts.nav.schedule });
+      fireEvent.click(schedule);
+      expect(query(".schedule-clock-stage strong")).toHaveTextContent("12:00:00");
+      expect(vi.getTimerCount()).toBe(timersClosed + 1);
+      act(() => vi.advanceTimersByTime(1000));
+      expect(query(".schedule-clock-stage strong")).toHaveTextContent("12:00:01");
+
+      fireEvent.click(schedule);
+      expect(vi.getTimerCount()).toBe(timersClosed);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });
 
 describe("status and track", () => {

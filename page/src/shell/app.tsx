@@ -10,7 +10,6 @@ import { useMixPlayback } from "../sections/feed/use-mix-playback";
 import { loadSchedule, type ScheduleEntry } from "../sections/schedule/schedule-loader";
 import type { SectionKey } from "../texts/interface-texts";
 import "../styles/shell.css";
-import { clockAngleStyle } from "./clock";
 import { CompactView } from "./compact-view";
 import { ControlBar } from "./control-bar";
 import { FullView } from "./full-view";
@@ -18,7 +17,6 @@ import { artworkToDraw, describeNowShowing, findShownItem } from "./now-showing"
 import { SectionCard } from "./section-card";
 import { UpdateOverlay } from "./update-overlay";
 import { WindowHeader } from "./window-header";
-import { useClock } from "./use-clock";
 import { useHostEvents } from "./use-host-events";
 import { useMenuBarSync } from "./use-menu-bar-sync";
 import { usePeriodicLoad } from "./use-periodic-load";
@@ -35,7 +33,6 @@ export function App() {
   const engine = useLiveStream();
   const favorites = useFavorites(engine.track);
   const mix = useMixPlayback(engine);
-  const clock = useClock();
   const updateFlow = useUpdateCheck();
 
   const [activeSection, setActiveSection] = useState<SectionKey | "">("");
@@ -85,7 +82,6 @@ export function App() {
         section={activeSection}
         data={{
           schedule,
-          clock: { text: clock.text, angleStyle: clockAngleStyle(clock) },
           mixes: feed.mixes,
           records: feed.records,
           playback: {

@@ -5,14 +5,15 @@ import { MixCard } from "../sections/mix/mix-card";
 import { LikesCard } from "../sections/likes/likes-card";
 import type { FavoritesStore } from "../sections/likes/use-favorites";
 import { RecordsCard } from "../sections/records/records-card";
-import { ScheduleCard, type ScheduleClock } from "../sections/schedule/schedule-card";
+import { ScheduleCard } from "../sections/schedule/schedule-card";
 import type { ScheduleEntry } from "../sections/schedule/schedule-loader";
 import { SupportCard } from "../sections/support/support-card";
 import type { SectionKey } from "../texts/interface-texts";
+import { clockAngleStyle } from "./clock";
+import { useClock } from "./use-clock";
 
 export interface SectionData {
   schedule: ScheduleEntry[];
-  clock: ScheduleClock;
   mixes: FeedItem[];
   records: FeedItem[];
   playback: FeedPlaybackProps;
@@ -22,7 +23,7 @@ export interface SectionData {
 export function SectionCard({ section, data }: { section: SectionKey; data: SectionData }) {
   switch (section) {
     case "schedule":
-      return <ScheduleCard entries={data.schedule} clock={data.clock} />;
+      return <ClockedScheduleCard entries={data.schedule} />;
     case "support":
       return <SupportCard />;
     case "saturdayMix":
@@ -32,4 +33,15 @@ export function SectionCard({ section, data }: { section: SectionKey; data: Sect
     case "likes":
       return <LikesCard store={data.favorites} />;
   }
+}
+
+/** The clock ticks only while its face is shown: a tick re-renders what holds it. */
+function ClockedScheduleCard({ entries }: { entries: ScheduleEntry[] }) {
+  const clock = useClock();
+  return (
+    <ScheduleCard
+      entries={entries}
+      clock={{ text: clock.text, angleStyle: clockAngleStyle(clock) }}
+    />
+  );
 }
