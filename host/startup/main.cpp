@@ -1,5 +1,4 @@
 // The host process: assembles the shell, registers the page's commands and runs the loop.
-#include <cstdlib>
 #include <memory>
 
 #include "commands/command_dispatcher.hpp"
@@ -22,10 +21,6 @@ int main() {
   // A second launch shows the running player's window and ends here.
   if (auto handed_over = shell::defer_to_running_instance(std::string(config::identifier)))
     return *handed_over;
-
-  // WebKitGTK plays HLS through GStreamer only when this is set before the web context is
-  // made; a listener's own setting (including "0") wins.
-  setenv("WEBKIT_GST_ENABLE_HLS_SUPPORT", "1", 0);
 
   shell::ShellBuilder builder;
 

@@ -227,8 +227,13 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   g_object_unref(content);
   g_object_unref(web_context);
   // Without a GPU (software GL) compositing costs more than it saves: draw in software.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view_),
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // For whoever debugs the page inside the real host: VLM_PAGE_CONSOLE=1 copies the page's
+  // console to standard output.
+  if (const char* console = g_getenv("VLM_PAGE_CONSOLE"); console && g_strcmp0(console, "0") != 0)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
 

@@ -12,6 +12,13 @@ export const WATCHDOG_STEP_S = 0.1;
 export const SILENCE_LIMIT_MS = 24000;
 export const STALL_DELAY_MS = 18000;
 
+/**
+ * Buffering this long on hls.js with too little data to play: the media pipeline is reset
+ * once (a fresh media source), which is how WebKitGTK's media source gets past a stream
+ * discontinuity whose appends it keeps dropping. Data that is only late arrives meanwhile.
+ */
+export const MEDIA_RESET_DELAY_MS = 3000;
+
 /** How often the output check looks at a live attempt. */
 export const OUTPUT_CHECK_PERIOD_MS = 1000;
 /** Media time frozen, or the audio context not running, this long while live: output stopped. */
@@ -71,6 +78,7 @@ export const WARN_HLS_TO_MP3 =
   "HLS playback is unavailable in this WebView; using the live MP3 fallback.";
 export const WARN_PLAYBACK_FAILED = "Live stream playback failed.";
 export const WARN_OUTPUT_STOPPED = "Live stream output stopped; reconnecting.";
+export const WARN_MEDIA_RESET = "Live stream stuck while buffering; resetting the media pipeline.";
 // Why the output check gave up on an attempt.
 export const MEDIA_TIME_FROZEN = "Media time stopped moving.";
 export const AUDIO_CONTEXT_STOPPED = "AudioContext left the running state.";

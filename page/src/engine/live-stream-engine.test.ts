@@ -6,6 +6,7 @@ import {
   WARN_ANALYSIS_UNAVAILABLE,
   WARN_HLS_TO_MP3,
   WARN_NATIVE_TO_HLSJS,
+  WARN_MEDIA_RESET,
   WARN_OUTPUT_STOPPED,
   WARN_PLAYBACK_FAILED,
 } from "./live-stream-constants";
@@ -322,6 +323,23 @@ describe("reconnect ladder", () => {
     expect(world.element.currentTime).toBeGreaterThan(15);
   });
 
+  it("keeps the sound that returns after a silent stretch of buffering", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    world.graphSilent = true;
+    world.element.cut();
+    await advance(10000);
+    expect(state().status).toBe("buffering");
+    world.element.resumeDelivery();
+    await advance(1500); // the first samples after `playing` are still the silence
+    world.graphSilent = false;
+    await advance(10000);
+    expect(state().status).toBe("live");
+    expect(world.elements).toHaveLength(1);
+    expect(world.warnings).toEqual([]);
+  });
+
   it("keeps a muted stream live where the element's volume already silences the graph", async () => {
     const { world, state } = setup((w) => (w.sourceFollowsElementVolume = true));
     state().toggle();
@@ -394,6 +412,26 @@ describe("loader errors and the recovery budget", () => {
     await advance(45001);
     world.hls.emit(FakeHls.Events.ERROR, stall);
     expect(state().status).toBe("live");
+  });
+
+  // WebKitGTK's media source drops every append after a stream discontinuity: a fresh media
+  // source gets past it in seconds, where waiting out the stall delay would cost 18 s.
+  it.each<[string, (e: FakeAudio) => void, number]>([
+    ["stuck below future data", (e) => e.cut(), 1],
+    [
+      "only late: data comes within the delay",
+      (e) => (e.cut(), setTimeout(() => e.resumeDelivery(), 2000)),
+      0,
+    ],
+  ])("buffering on hls.js, %s: resets the media source %i times", async (_name, stall, resets) => {
+    const { world } = await playingOverHlsJs();
+    stall(world.element);
+    await advance(2900);
+    expect(world.hls.recoverCalls).toBe(0);
+    await advance(10000);
+    expect(world.hls.recoverCalls).toBe(resets);
+    expect(world.elements).toHaveLength(1);
+    expect(world.warnings).toEqual(resets ? [WARN_MEDIA_RESET] : []);
   });
 
   it("ignores other non-fatal errors", async () => {

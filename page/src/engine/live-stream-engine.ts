@@ -34,6 +34,7 @@ import {
   HLS_UNSUPPORTED,
   MEDIA_ELEMENT_ERROR,
   MEDIA_ERR_SRC_NOT_SUPPORTED,
+  MEDIA_RESET_DELAY_MS,
   MEDIA_TIME_FROZEN,
   METADATA_PERIOD_MS,
   NO_PROGRESS,
@@ -47,6 +48,7 @@ import {
   WARN_ANALYSIS_RETRY_FAILED,
   WARN_ANALYSIS_UNAVAILABLE,
   WARN_HLS_TO_MP3,
+  WARN_MEDIA_RESET,
   WARN_NATIVE_TO_HLSJS,
   WARN_OUTPUT_STOPPED,
   WARN_PLAYBACK_FAILED,
@@ -130,6 +132,7 @@ export class LiveStreamEngine {
   private stallTimer: TimerHandle | null = null;
   private watchdogTimer: TimerHandle | null = null;
   private outputTimer: TimerHandle | null = null;
+  private mediaResetTimer: TimerHandle | null = null;
   private progressMark = { checkedAt: 0, currentTime: 0 };
   // What the output check last saw: when media time last moved, and since when the audio
   // context has not been running (null while it runs).
@@ -484,6 +487,10 @@ export class LiveStreamEngine {
       this.cancelReconnectTimer();
       this.lastMove = { at: this.deps.clock.now(), currentTime: element.currentTime };
       this.bufferingSince = null;
+      this.clearMediaReset();
+      // Silence while buffering says nothing about the sound that starts now.
+      this.stillSince = null;
+      this.contextDownSince = null;
       this.reconnectIndex = 0;
       this.budget.reset();
       this.publish({ isLoading: false, isPlaying: true, status: "live" });
@@ -494,6 +501,7 @@ export class LiveStreamEngine {
       if (this.values.isPlaying) {
         this.bufferingSince ??= this.deps.clock.now();
         this.publish({ status: "buffering" });
+        this.armMediaReset(attempt);
       }
       this.armStallTimer(attempt);
     });
@@ -557,6 +565,27 @@ export class LiveStreamEngine {
         this.scheduleReconnect();
       }
     }, STALL_DELAY_MS);
+  }
+
+  /** Once per stretch of buffering on hls.js: a fresh media source if data still lacks. */
+  private armMediaReset(attempt: Attempt): void {
+    if (attempt.path !== "hls" || this.hls === null || this.mediaResetTimer !== null) return;
+    const hls = this.hls;
+    this.mediaResetTimer = this.deps.clock.setTimeout(() => {
+      const { element } = attempt;
+      if (!this.isCurrent(attempt) || this.hls !== hls) return;
+      if (this.values.status !== "buffering" || element.readyState >= HAVE_FUTURE_DATA) return;
+      this.deps.logger.warn(WARN_MEDIA_RESET, new Error(BUFFERING_TOO_LONG));
+      hls.recoverMediaError();
+      // A new source pauses the element; the listener still wants sound.
+      void callAsync(() => element.play()).catch(() => {});
+    }, MEDIA_RESET_DELAY_MS);
+  }
+
+  private clearMediaReset(): void {
+    if (this.mediaResetTimer === null) return;
+    this.deps.clock.clearTimeout(this.mediaResetTimer);
+    this.mediaResetTimer = null;
   }
 
   private startWatchdog(attempt: Attempt): void {
@@ -705,6 +734,7 @@ export class LiveStreamEngine {
     this.clearStallTimer();
     this.clearWatchdog();
     this.clearOutputCheck();
+    this.clearMediaReset();
 
     this.destroyLoader();
     this.publish({ analyser: null });

@@ -160,6 +160,11 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
     }, 3000);
   }
 
+  /** Data flows again after a cut: time moves on and the element fires `playing`. */
+  resumeDelivery(): void {
+    this.startTicking();
+  }
+
   fire(type: string): void {
     this.dispatchEvent(new Event(type));
   }
