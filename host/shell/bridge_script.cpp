@@ -1,17 +1,25 @@
 #include "shell/bridge_script.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace vlm::shell {
 
-std::string_view bridge_script() {
-  return R"JS((() => {
+std::string bridge_script(std::string_view key) {
+  // The key is kept in this closure and the handler's post function is taken before any page
+  // script runs, so neither can be read or replaced from outside it.
+  return "(() => {\n  const key = " + nlohmann::json(std::string(key)).dump() + ";" + R"JS(
   if (window.__VLM_HOST__) return;
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vlm;
   if (!channel) return;
+  const post = channel.postMessage.bind(channel);
   const listeners = new Map();
   let nextId = 1;
   const host = {
     invoke(cmd, args) {
-      return channel.postMessage({ cmd: String(cmd), args: args === undefined ? {} : args }).then(
+      return post({ cmd: String(cmd), args: args === undefined ? {} : args, key }).then(
         (reply) => (reply === undefined || reply === null || reply === "" ? null : JSON.parse(reply)),
         (failure) => {
           // Host failures are plain error sentences, not Error objects.
@@ -42,6 +50,27 @@ std::string_view bridge_script() {
   });
   Object.defineProperty(window, "__VLM_HOST__", { value: Object.freeze(host), configurable: false });
 })();)JS";
+}
+
+Result<std::string> new_bridge_key() {
+  unsigned char bytes[32];
+  if (getentropy(bytes, sizeof bytes) != 0)
+    return make_error(std::string("No random bytes for the bridge's key: ") + std::strerror(errno));
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned char byte : bytes) {
+    key += digits[byte >> 4];
+    key += digits[byte & 0x0f];
+  }
+  return key;
+}
+
+bool is_bridge_key(std::string_view sent, std::string_view expected) {
+  if (expected.empty() || sent.size() != expected.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < sent.size(); ++i)
+    difference |= static_cast<unsigned char>(sent[i] ^ expected[i]);
+  return difference == 0;
 }
 
 std::string event_dispatch_script(std::string_view event, const nlohmann::json& payload) {
@@ -78,8 +107,10 @@ std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view j
   const auto args = message.find("args");
   if (args != message.end() && !args->is_object())
     return std::string("Malformed bridge message: arguments must be an object.");
+  const auto key = message.find("key");
   return BridgeMessage{command->get<std::string>(),
-                       args == message.end() ? nlohmann::json::object() : *args};
+                       args == message.end() ? nlohmann::json::object() : *args,
+                       key != message.end() && key->is_string() ? key->get<std::string>() : ""};
 }
 
 }  // namespace vlm::shell

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "shell/bridge_script.hpp"
 
 namespace vlm::shell {
@@ -15,6 +18,37 @@ TEST(BridgeMessage, ReadsCommandAndArguments) {
   auto without_args = parse_bridge_message(R"({"cmd":"fetch_now_playing"})");
   ASSERT_TRUE(std::holds_alternative<BridgeMessage>(without_args));
   EXPECT_EQ(std::get<BridgeMessage>(without_args).args, nlohmann::json::object());
+}
+
+// Every frame of the view can post to the handler; the key tells the top frame's bridge
+// script apart from the rest.
+TEST(BridgeMessage, KeyIsReadAndMatchesOnlyTheLaunchsOwn) {
+  auto parsed = parse_bridge_message(R"({"cmd":"x","key":"k1"})");
+  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(parsed));
+  EXPECT_EQ(std::get<BridgeMessage>(parsed).key, "k1");
+  for (const char* text :
+       {R"({"cmd":"x"})", R"({"cmd":"x","key":7})", R"({"cmd":"x","key":null})"}) {
+    auto keyless = parse_bridge_message(text);
+    ASSERT_TRUE(std::holds_alternative<BridgeMessage>(keyless)) << text;
+    EXPECT_EQ(std::get<BridgeMessage>(keyless).key, "") << text;
+  }
+
+  auto key = new_bridge_key();
+  ASSERT_TRUE(key.ok()) << key.error();
+  EXPECT_EQ(key->size(), 64u);
+  EXPECT_EQ(key->find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(*new_bridge_key(), *key);
+
+  std::string last_differs = *key;
+  last_differs.back() = last_differs.back() == '0' ? '1' : '0';
+  const std::vector<std::pair<std::string, bool>> sent{{*key, true},
+                                                       {last_differs, false},
+                                                       {key->substr(0, 63), false},
+                                                       {*key + "0", false},
+                                                       {"", false}};
+  for (const auto& [candidate, accepted] : sent)
+    EXPECT_EQ(is_bridge_key(candidate, *key), accepted) << candidate;
+  EXPECT_FALSE(is_bridge_key("", "")) << "an unset key must not let keyless messages through";
 }
 
 TEST(BridgeMessage, RefusesMalformedMessages) {

@@ -1,9 +1,12 @@
 // Runs the real GTK window with the embedded page (needs a display: run inside
-// scripts/system-session.sh). The program's commands are answered by a recording handler, so
-// this proves the page, the bridge and the event broadcast without the rest of the host.
+// scripts/system-session.sh; the shell runs once per process, so one case per run). The
+// program's commands are answered by a recording handler, so this proves the page, the bridge
+// and the event broadcast without the rest of the host, and that no other sender gets through.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
+#include <map>
 #include <optional>
 
 #include "config/app_context.hpp"
@@ -103,6 +106,235 @@ TEST(GtkShell, PageTalksToTheHostThroughTheBridge) {
   EXPECT_TRUE(asked_now_playing);
   EXPECT_TRUE(had_main_window);
   EXPECT_FALSE(had_other_window);
+}
+
+// Runs the main loop until `done` answers true or `seconds` have passed; returns `done`.
+bool pump_until(const std::function<bool()>& done, int seconds) {
+  const gint64 deadline = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return done();
+}
+
+WebKitWebView* find_web_view() {
+  GList* windows = gtk_window_list_toplevels();
+  WebKitWebView* found = nullptr;
+  for (GList* node = windows; node != nullptr && found == nullptr; node = node->next) {
+    GtkWidget* child = GTK_IS_BIN(node->data) ? gtk_bin_get_child(GTK_BIN(node->data)) : nullptr;
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) found = WEBKIT_WEB_VIEW(child);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Runs `script` in the page's top frame and answers its value as text.
+std::string evaluate(WebKitWebView* view, const std::string& script) {
+  std::optional<std::string> answer;
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto& answer = *static_cast<std::optional<std::string>*>(data);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value == nullptr) {
+          answer = std::string("script failed: ") + error->message;
+          g_error_free(error);
+          return;
+        }
+        char* text = jsc_value_to_string(value);
+        answer = text ? text : "";
+        g_free(text);
+        g_object_unref(value);
+      },
+      &answer);
+  pump_until([&] { return answer.has_value(); }, 10);
+  return answer.value_or("no answer");
+}
+
+// Serves one HTML page on 127.0.0.1, whatever is asked: a site of another origin.
+class OnePageServer {
+ public:
+  explicit OnePageServer(std::string html) : html_(std::move(html)) {
+    service_ = g_socket_service_new();
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    GSocketAddress* bound = nullptr;
+    if (g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
+                                      G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr)) {
+      port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+      g_object_unref(bound);
+    }
+    g_object_unref(address);
+    g_object_unref(loopback);
+    g_signal_connect(service_, "incoming", G_CALLBACK(answer), this);
+    g_socket_service_start(service_);
+  }
+  ~OnePageServer() {
+    g_socket_service_stop(service_);
+    g_object_unref(service_);
+  }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  static gboolean answer(GSocketService*, GSocketConnection* connection, GObject*, gpointer self) {
+    const std::string& html = static_cast<OnePageServer*>(self)->html_;
+    char request[4096];
+    g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(connection)), request,
+                        sizeof request, nullptr, nullptr);
+    const std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+        std::to_string(html.size()) + "\r\n\r\n" + html;
+    g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(connection)),
+                              response.data(), response.size(), nullptr, nullptr, nullptr);
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    return TRUE;
+  }
+
+  std::string html_;
+  GSocketService* service_ = nullptr;
+  guint16 port_ = 0;
+};
+
+// What a frame's script does to reach the host: post a command straight to the bridge's
+// message handler, then tell the top frame how that went under the name `name_expression`
+// (a script expression).
+std::string probe_script(const std::string& name_expression) {
+  return "(() => {\n"
+         "  const report = (outcome) => window.top.postMessage({ probe: " +
+         name_expression +
+         ", outcome }, '*');\n"
+         "  const handler = window.webkit && window.webkit.messageHandlers &&\n"
+         "    window.webkit.messageHandlers.vlm;\n"
+         "  if (!handler) return report('no handler');\n"
+         "  handler.postMessage({ cmd: 'window_control', args: { action: 'probe' } }).then(\n"
+         "    () => report('answered'),\n"
+         "    (error) => report('refused: ' + (error && error.message ? error.message : error)));\n"
+         "})();";
+}
+
+std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+
+std::string probe_page(const std::string& name_expression) {
+  return "<!doctype html><title>probe</title><script>" + probe_script(name_expression) +
+         "</script>";
+}
+
+// The handler answers every frame of the view: only the page's own bridge script may use it.
+// Frames of other origins are not loaded at all; a frame that does load (a blank one the page
+// writes into) and the top frame itself, posting without the bridge's key, are refused.
+TEST(GtkShell, OnlyThePageBridgeReachesTheHost) {
+  const std::string refused = "refused: The bridge serves the app's page only.";
+  const std::string blocked = "never ran";
+  // The other origin's page takes its name from its path.
+  OnePageServer foreign(probe_page("decodeURIComponent(location.pathname.slice(1))"));
+  auto foreign_url = [&](const std::string& name) {
+    gchar* path = g_uri_escape_string(name.c_str(), nullptr, FALSE);
+    const std::string url = quoted(foreign.origin() + "/" + path);
+    g_free(path);
+    return url;
+  };
+  struct Sender {
+    std::string name;
+    std::string script;  // run in the top frame; `frame()` appends an iframe
+    std::string outcome;
+  };
+  const std::vector<Sender> senders{
+      {"frame of another origin", "frame().src = " + foreign_url("frame of another origin") + ";",
+       blocked},
+      {"data URL frame",
+       "frame().src = 'data:text/html,' + encodeURIComponent(" +
+           quoted(probe_page(quoted("data URL frame"))) + ");",
+       blocked},
+      {"sandboxed srcdoc frame",
+       "const f = frame(); f.sandbox = 'allow-scripts'; f.srcdoc = " +
+           quoted(probe_page(quoted("sandboxed srcdoc frame"))) + ";",
+       blocked},
+      {"object element",
+       "const o = document.createElement('object'); o.type = 'text/html'; o.data = " +
+           foreign_url("object element") + "; document.body.appendChild(o);",
+       blocked},
+      {"frame navigated elsewhere",
+       "const f = frame(); setTimeout(() => { f.src = " + foreign_url("frame navigated elsewhere") +
+           "; }, 100);",
+       blocked},
+      {"blank frame written by the page",
+       "const d = frame().contentDocument; d.open(); d.write(" +
+           quoted(probe_page(quoted("blank frame written by the page"))) + "); d.close();",
+       refused},
+      {"top frame without the key", probe_script(quoted("top frame without the key")), refused},
+  };
+
+  ScriptedHandler handler;
+  bool page_ready = false;
+  std::map<std::string, std::string> outcomes;
+  std::string own_command;
+  handler.on_call = [&](const Call& call) { page_ready |= call.name == "sync_menu_bar_state"; };
+
+  ShellBuilder builder;
+  builder.invoke_handler(&handler).setup([&](App&) {
+    auto* drive = new std::function<void()>([&] {
+      if (!pump_until([&] { return page_ready; }, 40)) return;
+      WebKitWebView* view = find_web_view();
+      if (view == nullptr) return;
+      std::string script =
+          "window.__probes = {};\n"
+          "window.addEventListener('message', (event) => {\n"
+          "  if (event.data && event.data.probe) window.__probes[event.data.probe] = "
+          "event.data.outcome;\n"
+          "});\n"
+          "const frame = () => document.body.appendChild(document.createElement('iframe'));\n";
+      for (const Sender& sender : senders) script += "{ " + sender.script + " }\n";
+      evaluate(view, script + "'started'");
+      auto read_outcomes = [&] {
+        const auto probes = nlohmann::json::parse(evaluate(view, "JSON.stringify(window.__probes)"),
+                                                  nullptr, false);
+        if (!probes.is_object()) return;
+        for (const auto& [name, outcome] : probes.items()) outcomes[name] = outcome;
+      };
+      // The two senders that run report within moments; the frames that must never run get
+      // two seconds more to show that they do not.
+      pump_until(
+          [&] {
+            read_outcomes();
+            return outcomes.size() >= 2;
+          },
+          15);
+      pump_until([] { return false; }, 2);
+      read_outcomes();
+      own_command = evaluate(view,
+                             "window.__VLM_HOST__.invoke('window_control', { action: 'own-page' })"
+                             "  .then(() => { window.__own = 'answered'; },"
+                             "        (error) => { window.__own = 'refused: ' + error; });"
+                             "'sent'");
+      pump_until([&] { return evaluate(view, "String(window.__own)") != "undefined"; }, 10);
+      own_command = evaluate(view, "String(window.__own)");
+    });
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* drive = static_cast<std::function<void()>*>(data);
+          (*drive)();
+          delete drive;
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        drive);
+    return Status::success();
+  });
+  builder.run(config::build_app_context());
+
+  ASSERT_TRUE(page_ready) << "the page never reported its state";
+  for (const Sender& sender : senders) {
+    const auto found = outcomes.find(sender.name);
+    EXPECT_EQ(found == outcomes.end() ? blocked : found->second, sender.outcome) << sender.name;
+  }
+  for (const Call& call : handler.calls) {
+    if (call.name == "window_control") {
+      EXPECT_NE(call.args.value("action", ""), "probe") << "a probe reached the host";
+    }
+  }
+  EXPECT_EQ(own_command, "answered") << "the page's own bridge stopped working";
 }
 
 }  // namespace

@@ -111,11 +111,11 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
 gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   auto* app = static_cast<GtkApp*>(self);
+  static constexpr char page_only[] = "The bridge serves the app's page only.";
   // Only the app's own page may use the bridge.
   const char* page_uri = app->web_view_ ? webkit_web_view_get_uri(app->web_view_) : nullptr;
   if (!page_uri || !app->is_app_uri(page_uri) || !app->router_) {
-    webkit_script_message_reply_return_error_message(reply,
-                                                     "The bridge serves the app's page only.");
+    webkit_script_message_reply_return_error_message(reply, page_only);
     return TRUE;
   }
   char* text = jsc_value_to_json(value, 0);
@@ -123,6 +123,12 @@ gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
   g_free(text);
   if (auto* error = std::get_if<std::string>(&parsed)) {
     webkit_script_message_reply_return_error_message(reply, error->c_str());
+    return TRUE;
+  }
+  // The handler does not say which frame posted: every frame of the view can reach it. Only
+  // the bridge script in the top frame holds the launch's key.
+  if (!is_bridge_key(std::get<BridgeMessage>(parsed).key, app->bridge_key_)) {
+    webkit_script_message_reply_return_error_message(reply, page_only);
     return TRUE;
   }
   JSCContext* context = jsc_value_get_context(value);
@@ -159,7 +165,8 @@ gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  // The main view never leaves the app's page; sub-frames may load what they like.
+  // Neither the view nor any frame in it leaves the app's own pages: a frame of another
+  // origin never loads, so none can post to the bridge's handler.
   if (!app->is_app_uri(uri) && uri != "about:blank") {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -206,12 +213,15 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
     g_object_unref(certificate);
   }
 
+  auto key = new_bridge_key();
+  if (!key) return make_error(key.error());
+  bridge_key_ = std::move(*key);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string allowed_pattern = uri_origin(config.url) + "/*";
   const char* allow_list[] = {allowed_pattern.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(bridge_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_script(bridge_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   g_signal_connect(content, "script-message-with-reply-received::vlm",

@@ -49,6 +49,7 @@ class GtkApp final : public App {
   std::unique_ptr<GtkShellWindow> window_;
   WebKitWebView* web_view_ = nullptr;
   BridgeRouter* router_ = nullptr;
+  std::string bridge_key_;  // this launch's, known only to the top frame's bridge script
   bool policy_regular_ = true;
   std::function<void()> before_exit_;
 };
