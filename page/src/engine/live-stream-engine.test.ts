@@ -415,24 +415,35 @@ describe("loader errors and the recovery budget", () => {
   });
 
   // WebKitGTK's media source drops every append after a stream discontinuity: a fresh media
-  // source gets past it in seconds, where waiting out the stall delay would cost 18 s.
-  it.each<[string, (e: FakeAudio) => void, number]>([
-    ["stuck below future data", (e) => e.cut(), 1],
+  // source gets past it in seconds, and one that does not play soon leads to a reconnect well
+  // before the stall delay would.
+  it.each<[string, (w: FakeWorld) => void, number, string]>([
+    [
+      "stuck below future data, a fresh source too",
+      (w) => ((w.behaviour.hlsjs = "stuck"), w.element.cut()),
+      1,
+      "reconnecting",
+    ],
     [
       "only late: data comes within the delay",
-      (e) => (e.cut(), setTimeout(() => e.resumeDelivery(), 2000)),
+      (w) => (w.element.cut(), setTimeout(() => w.element.resumeDelivery(), 2000)),
       0,
+      "live",
     ],
-  ])("buffering on hls.js, %s: resets the media source %i times", async (_name, stall, resets) => {
-    const { world } = await playingOverHlsJs();
-    stall(world.element);
-    await advance(2900);
-    expect(world.hls.recoverCalls).toBe(0);
-    await advance(10000);
-    expect(world.hls.recoverCalls).toBe(resets);
-    expect(world.elements).toHaveLength(1);
-    expect(world.warnings).toEqual(resets ? [WARN_MEDIA_RESET] : []);
-  });
+  ])(
+    "buffering on hls.js, %s: resets the media source %i times",
+    async (_name, stall, resets, statusBy9s) => {
+      const { world, state } = await playingOverHlsJs();
+      stall(world);
+      await advance(2900);
+      expect(world.hls.recoverCalls).toBe(0);
+      await advance(6200);
+      expect(world.hls.recoverCalls).toBe(resets);
+      expect(state().status).toBe(statusBy9s);
+      expect(world.elements).toHaveLength(1);
+      expect(world.warnings.includes(WARN_MEDIA_RESET)).toBe(resets > 0);
+    },
+  );
 
   it("ignores other non-fatal errors", async () => {
     const { world, state } = await playingOverHlsJs();

@@ -133,6 +133,8 @@ export class LiveStreamEngine {
   private watchdogTimer: TimerHandle | null = null;
   private outputTimer: TimerHandle | null = null;
   private mediaResetTimer: TimerHandle | null = null;
+  // When the media source was last reset during this stretch of buffering (null otherwise).
+  private mediaResetAt: number | null = null;
   private progressMark = { checkedAt: 0, currentTime: 0 };
   // What the output check last saw: when media time last moved, and since when the audio
   // context has not been running (null while it runs).
@@ -282,6 +284,7 @@ export class LiveStreamEngine {
     this.contextDownSince = null;
     this.stillSince = null;
     this.bufferingSince = null;
+    this.mediaResetAt = null;
     this.startWatchdog(attempt);
     this.startOutputCheck(attempt);
     this.installMediaHandlers(attempt);
@@ -488,6 +491,7 @@ export class LiveStreamEngine {
       this.lastMove = { at: this.deps.clock.now(), currentTime: element.currentTime };
       this.bufferingSince = null;
       this.clearMediaReset();
+      this.mediaResetAt = null;
       // Silence while buffering says nothing about the sound that starts now.
       this.stillSince = null;
       this.contextDownSince = null;
@@ -576,6 +580,7 @@ export class LiveStreamEngine {
       if (!this.isCurrent(attempt) || this.hls !== hls) return;
       if (this.values.status !== "buffering" || element.readyState >= HAVE_FUTURE_DATA) return;
       this.deps.logger.warn(WARN_MEDIA_RESET, new Error(BUFFERING_TOO_LONG));
+      this.mediaResetAt = this.deps.clock.now();
       hls.recoverMediaError();
       // A new source pauses the element; the listener still wants sound.
       void callAsync(() => element.play()).catch(() => {});
@@ -656,7 +661,11 @@ export class LiveStreamEngine {
     // stall timer and the watchdog while nothing is heard.
     if (this.values.status === "buffering") {
       const waited = this.bufferingSince === null ? 0 : now - this.bufferingSince;
-      return waited >= STALL_DELAY_MS ? BUFFERING_TOO_LONG : null;
+      // A fresh media source that has not played within the output limit will not: the
+      // reconnect need not wait out the rest of the stall delay.
+      const resetFailed =
+        this.mediaResetAt !== null && now - this.mediaResetAt >= OUTPUT_STOP_LIMIT_MS;
+      return waited >= STALL_DELAY_MS || resetFailed ? BUFFERING_TOO_LONG : null;
     }
     if (this.values.status !== "live") return null;
     if (context !== null && context.state === "closed") return AUDIO_CONTEXT_STOPPED;
