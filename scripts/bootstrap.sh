@@ -16,7 +16,7 @@ APT_PACKAGES=(
   pulseaudio pulseaudio-utils xdotool x11-utils imagemagick
   ffmpeg openssl minisign appstream desktop-file-utils
   chromium clang-format clang libclang-rt-14-dev
-  xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  sqlite3 xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 
 missing=()

@@ -39,6 +39,13 @@ class ShellBuilder {
     return *this;
   }
 
+  // Runs on the main thread each time the page's web process ends (crash, killed, out of
+  // memory), before the page is loaded again or given up on.
+  ShellBuilder& on_page_lost(std::function<void()> step) {
+    page_lost_ = std::move(step);
+    return *this;
+  }
+
   // Runs the native event loop until the application exits; returns the exit status.
   // Fatal failures print their message and end the process.
   int run(AppContext context);
@@ -49,6 +56,7 @@ class ShellBuilder {
   std::function<CommandHandler*(App&)> handler_factory_;
   SetupStep setup_;
   std::vector<std::function<void()>> before_exit_;
+  std::function<void()> page_lost_;
 };
 
 }  // namespace vlm::shell

@@ -4,7 +4,9 @@
 #include "commands/command_dispatcher.hpp"
 #include "config/build_config.hpp"
 #include "desktop/media_controls.hpp"
+#include "desktop/page_continuity.hpp"
 #include "menubar/menu_bar_state.hpp"
+#include "menubar/menu_sync.hpp"
 #include "shell/facilities/notification_facility.hpp"
 #include "shell/facilities/process_facility.hpp"
 #include "shell/facilities/updater_facility.hpp"
@@ -34,13 +36,26 @@ int main() {
 
   station::HttpRuntime http;
   std::unique_ptr<desktop::MediaControls> media;
+  std::unique_ptr<desktop::PageContinuity> continuity;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   builder.invoke_handler_factory([&](shell::App& app) {
     media = std::make_unique<desktop::MediaControls>(app, menu_bar_state);
-    dispatcher = std::make_unique<commands::CommandDispatcher>(commands::CommandContext{
-        app, menu_bar_state, http, station::settings_from_build_config(),
-        [&](const menubar::MenuBarSnapshot& report) { media->on_menu_bar_report(report); }});
+    continuity =
+        std::make_unique<desktop::PageContinuity>(app, [&](const menubar::MenuBarSnapshot& report) {
+          (void)menubar::sync_menu_bar_state(menu_bar_state, report);
+          media->on_menu_bar_report(report);
+        });
+    dispatcher = std::make_unique<commands::CommandDispatcher>(
+        commands::CommandContext{app, menu_bar_state, http, station::settings_from_build_config(),
+                                 [&](const menubar::MenuBarSnapshot& report) {
+                                   media->on_menu_bar_report(report);
+                                   continuity->on_report(report);
+                                 }});
     return dispatcher.get();
+  });
+  // The page's web process died: the tray and media controls stop showing sound at once.
+  builder.on_page_lost([&] {
+    if (continuity) continuity->on_page_lost();
   });
 
   builder.setup([&](shell::App& app) {

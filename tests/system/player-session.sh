@@ -1,5 +1,6 @@
 # Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
-# finds its main window. Defines: fail, start_player, wait_for_main_window, wait_for_tray.
+# finds its main window. Defines: fail, start_player, wait_for_main_window, wait_for_tray,
+# web_process_pid.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -32,4 +33,9 @@ wait_for_tray() {
     sleep 0.1
   done
   fail "the tray item never exported its menu"
+}
+
+# web_process_pid PLAYER_PID: the id of the player's web process (the page), if one runs.
+web_process_pid() {
+  ps -o pid=,comm= --ppid "$1" 2>/dev/null | awk '$2 ~ /^WebKitWebProc/ { print $1; exit }'
 }

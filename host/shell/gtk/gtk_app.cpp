@@ -2,6 +2,7 @@
 
 #include "shell/gtk/main_loop.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/detached_process.hpp"
@@ -21,6 +22,21 @@ std::string uri_origin(std::string_view url) {
   const auto path_start = url.find('/', scheme_end + 3);
   return std::string(url.substr(0, path_start == std::string_view::npos ? url.size() : path_start));
 }
+
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed or was killed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    default:
+      return "was ended";
+  }
+}
+
+constexpr const char* page_failure_text =
+    "The player's page stopped working several times in a row and was not loaded again.\n\n"
+    "Quit the player from its tray menu (or press Ctrl+Q) and start it again.";
 
 }  // namespace
 
@@ -174,6 +190,45 @@ gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   return FALSE;
 }
 
+// The web process that runs the page died: the window would stay blank or frozen. The page
+// is loaded again a few times; a page that keeps dying leaves a plain message instead.
+void GtkApp::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                       gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  if (app->page_lost_) app->page_lost_();
+  const bool reload = app->page_restarts_.allow_reload(PageRestarts::Clock::now());
+  std::fprintf(stderr, "radio-velmora-player: the page's web process %s; %s\n",
+               termination_text(reason),
+               reload ? "loading the page again" : "too many times in a minute, not reloading");
+  std::fflush(stderr);
+  if (reload) {
+    webkit_web_view_load_uri(app->web_view_, app->context_.main_window.url.c_str());
+  } else {
+    // Not from inside the web view's own signal: the view is taken out of the window.
+    post_to_main_loop([app] { app->show_page_failure(); });
+  }
+}
+
+void GtkApp::show_page_failure() {
+  GtkWindow* window = window_ ? window_->native() : nullptr;
+  if (!window || !web_view_) return;
+  GtkWidget* view = GTK_WIDGET(web_view_);
+  web_view_ = nullptr;  // events and bridge messages now find no page
+  gtk_container_remove(GTK_CONTAINER(window), view);
+
+  GtkWidget* label = gtk_label_new(page_failure_text);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(
+      css, "label { background-color: #17181c; color: #f0f0f0; padding: 32px; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  gtk_container_add(GTK_CONTAINER(window), label);
+  gtk_widget_show(label);
+}
+
 GtkWidget* GtkApp::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   static_cast<GtkApp*>(self)->open_in_browser(webkit_uri_request_get_uri(request));
@@ -246,6 +301,8 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   this);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());

@@ -9,6 +9,7 @@
 #include "shell/assets/asset_store.hpp"
 #include "shell/bridge_router.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/page_restarts.hpp"
 
 namespace vlm::shell::gtk {
 
@@ -28,6 +29,8 @@ class GtkApp final : public App {
   // What must happen before the process ends, whichever way it ends; runs once.
   void set_before_exit(std::function<void()> steps) { before_exit_ = std::move(steps); }
   void run_before_exit();
+  // Told each time the page's web process ends, before the page is loaded again.
+  void set_page_lost(std::function<void()> handler) { page_lost_ = std::move(handler); }
 
   // Creates the main window and loads the page; fails with the shell's text.
   Status create_main_window(BridgeRouter* router);
@@ -40,6 +43,9 @@ class GtkApp final : public App {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  void show_page_failure();
   bool is_app_uri(std::string_view uri) const;
   void open_in_browser(const std::string& uri);
 
@@ -52,6 +58,9 @@ class GtkApp final : public App {
   std::string bridge_key_;  // this launch's, known only to the top frame's bridge script
   bool policy_regular_ = true;
   std::function<void()> before_exit_;
+  std::function<void()> page_lost_;
+  // Three reloads a minute: a page that dies faster than that gets a plain error instead.
+  PageRestarts page_restarts_{3, std::chrono::seconds(60)};
 };
 
 }  // namespace vlm::shell::gtk

@@ -40,6 +40,7 @@ int ShellBuilder::run(AppContext context) {
   app.set_before_exit([steps = before_exit_] {
     for (const auto& step : steps) step();
   });
+  app.set_page_lost(page_lost_);
   gtk::GtkShellWindow* main_window = nullptr;
   auto window_facility = std::make_unique<gtk::WindowFacility>(main_window);
 

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# System test: the page's web process is killed (SIGKILL) while the live stream plays at 25 %
+# and a like is on its way to the website. The host loads the page again: the tray stops
+# claiming sound at once, then playback comes back at the listener's volume, and the like is
+# still kept and goes out once on "Retry sync". Killed again and again, the page is loaded
+# again at most three times a minute; then the window keeps a plain error and the player
+# still quits cleanly from the tray.
+# Usage: web-process-test.sh BUILD_DIR   (inside scripts/system-session.sh, with-demo-station.sh)
+set -euo pipefail
+build="$1"
+source "$(dirname "$0")/player-session.sh"
+source "$here/sound-session.sh"
+likes_path=/wp-json/vlm-like/v1/likes
+fail() {
+  import -window root "$VLM_SESSION_DIR/failure.png" 2>/dev/null || true
+  echo "FAIL: $* (screen: $VLM_SESSION_DIR/failure.png, player: $VLM_SESSION_DIR/player.out)" >&2
+  exit 1
+}
+control() { curl -sSf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2"; }
+recorded_likes() { control GET /likes | node -e '
+  let text = "";
+  process.stdin.on("data", (c) => (text += c)).on("end", () => {
+    for (const like of JSON.parse(text)) {
+      console.log([like.method, like.accepted, JSON.parse(like.body).clientLikeId].join(" "));
+    }
+  });'; }
+click_at() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+}
+# Waits until the player has a web process other than $1 and prints its id.
+wait_for_web_process() {
+  local deadline=$((SECONDS + 30)) pid
+  while [ $SECONDS -lt $deadline ]; do
+    pid=$(web_process_pid "$player")
+    [ -n "$pid" ] && [ "$pid" != "${1:-}" ] && { echo "$pid"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# A fresh profile: no likes kept from an earlier run of this session.
+find "$XDG_DATA_HOME" -name '*.localstorage*' -delete
+control DELETE /likes >/dev/null
+control PUT "/routes?path=$likes_path&hang=1" >/dev/null
+start_player "$build"
+wait_for_main_window
+wait_for_tray
+wait_for_page
+start_recording
+
+press_play
+wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
+wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
+tray_click 25%
+eval "$(xdotool getwindowgeometry --shell "$window")"
+click_at $((WIDTH - 62)) $((HEIGHT - 56)) # the heart: a like the station holds unanswered
+sleep 3
+mapfile -t liked < <("$here/stored-likes.sh")
+[ "${#liked[@]}" = 1 ] || fail "expected one stored like before the kill, got: ${liked[*]:-none}"
+read -r status like_id _ <<<"${liked[0]}"
+
+web=$(web_process_pid "$player")
+[ -n "$web" ] || fail "no web process under the player"
+kill -KILL "$web"
+wait_for_tray_entry Play 10 || fail "the tray still read Stop 10 s after the web process died"
+reloaded=$(wait_for_web_process "$web") || fail "no new web process within 30 s"
+grep -q "web process crashed or was killed; loading the page again" "$VLM_SESSION_DIR/player.out" ||
+  fail "the player did not say that it reloads the page"
+took=$(wait_for_sound 60) || fail "no sound within 60 s of the reload"
+wait_for_tray_entry Stop 10 || fail "sound plays but the tray does not read Stop"
+"$here/tray-menu.sh" checked | grep -qx 25% || fail "the volume did not come back to 25 %"
+echo "killed web process $web: page reloaded ($reloaded), sound back ${took} s later at 25 %"
+
+mapfile -t kept < <("$here/stored-likes.sh")
+[ "${#kept[@]}" = 1 ] || fail "after the reload the stored likes are: ${kept[*]:-none}"
+read -r status kept_id _ <<<"${kept[0]}"
+[ "$kept_id" = "$like_id" ] || fail "the like changed its client like id: $like_id -> $kept_id"
+control POST /reset >/dev/null # the held delivery ends unanswered
+sleep 2
+[ -z "$(recorded_likes)" ] || fail "a like was recorded while the endpoint hung: $(recorded_likes)"
+click_at $((WIDTH - 154)) 31 # LIKES
+sleep 1
+click_at 150 212 # "Retry sync"
+for _ in $(seq 1 50); do [ -n "$(recorded_likes)" ] && break; sleep 0.2; done
+sleep 3 # a second delivery would show by now
+[ "$(recorded_likes)" = "POST true $like_id" ] ||
+  fail "the like kept over the reload was recorded as: $(recorded_likes | tr '\n' ';')"
+echo "the like made before the kill ($status after the reload) was delivered once on retry"
+
+# A page that keeps dying: three reloads a minute, then the plain error.
+given_up=""
+for _ in 1 2 3 4; do
+  web=$(wait_for_web_process "$web") || fail "no web process to kill"
+  kill -KILL "$web"
+  sleep 1
+  if grep -q "not reloading" "$VLM_SESSION_DIR/player.out"; then given_up=yes; break; fi
+done
+[ -n "$given_up" ] || fail "the page was loaded again after every kill"
+sleep 3
+[ -z "$(web_process_pid "$player")" ] || fail "a web process runs again after the player gave up"
+kill -0 "$player" 2>/dev/null || fail "the player ended after giving up on the page"
+import -window root "$VLM_SESSION_DIR/given-up.png" 2>/dev/null || true
+"$here/tray-menu.sh" | grep -qx Play || fail "the tray claims sound with no page"
+tray_click Quit
+for _ in $(seq 1 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$player" 2>/dev/null && fail "the player did not quit from the tray"
+status=0
+wait "$player" || status=$?
+[ "$status" = 0 ] || fail "the player quit with status $status"
+echo "PASS: the page comes back from a dead web process; a page that keeps dying is given up"
