@@ -61,6 +61,7 @@ void install_control_routes(httplib::Server& server, StationState& state) {
     state.overrides.clear();
     state.hls_failing = false;
     state.segments_failing = false;
+    state.segments_held = false;
     state.playlist_frozen_at_ms = 0;
     state.shifted_clock.set_offset(std::chrono::milliseconds(0));
     state.hangs.release_all();
@@ -89,6 +90,10 @@ void install_control_routes(httplib::Server& server, StationState& state) {
   });
   server.Post("/hls/fail-segments", [&state](const httplib::Request&, httplib::Response& res) {
     state.segments_failing = true;
+    res.set_content("ok\n", "text/plain");
+  });
+  server.Post("/hls/hold-segments", [&state](const httplib::Request&, httplib::Response& res) {
+    state.segments_held = true;
     res.set_content("ok\n", "text/plain");
   });
   server.Post("/hls/freeze", [&state](const httplib::Request&, httplib::Response& res) {

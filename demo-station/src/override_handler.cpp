@@ -25,6 +25,21 @@ void send_huge(httplib::Response& res, const RouteOverride& answer) {
                            });
 }
 
+bool is_segment(const std::string& path) {
+  return path.rfind("/hls/", 0) == 0 && path.size() > 3 &&
+         path.compare(path.size() - 3, 3, ".ts") == 0;
+}
+
+// Holds the request until a reset (or shutdown), then ends the connection without a useful
+// answer.
+void hold_until_released(StationState& state, httplib::Response& res) {
+  const auto ticket = state.hangs.ticket();
+  while (state.hangs.wait_for(ticket, std::chrono::seconds(1))) {
+  }
+  res.status = 503;
+  res.set_header("Connection", "close");
+}
+
 }  // namespace
 
 void install_override_handler(httplib::Server& server, StationState& state) {
@@ -37,10 +52,13 @@ void install_override_handler(httplib::Server& server, StationState& state) {
       res.set_content("HLS is switched off by the control interface.\n", "text/plain");
       return HandlerResponse::Handled;
     }
-    if (state.segments_failing && req.path.rfind("/hls/", 0) == 0 && req.path.size() > 3 &&
-        req.path.compare(req.path.size() - 3, 3, ".ts") == 0) {
+    if (state.segments_failing && is_segment(req.path)) {
       res.status = 404;
       res.set_content("HLS segments are switched off by the control interface.\n", "text/plain");
+      return HandlerResponse::Handled;
+    }
+    if (state.segments_held && is_segment(req.path)) {
+      hold_until_released(state, res);
       return HandlerResponse::Handled;
     }
     auto answer = state.overrides.find(req.path);
@@ -53,15 +71,9 @@ void install_override_handler(httplib::Server& server, StationState& state) {
       case RouteOverride::Kind::huge:
         send_huge(res, *answer);
         break;
-      case RouteOverride::Kind::hang: {
-        const auto ticket = state.hangs.ticket();
-        while (state.hangs.wait_for(ticket, std::chrono::seconds(1))) {
-        }
-        // Released by a reset or shutdown: end the connection without a useful answer.
-        res.status = 503;
-        res.set_header("Connection", "close");
+      case RouteOverride::Kind::hang:
+        hold_until_released(state, res);
         break;
-      }
     }
     return HandlerResponse::Handled;
   });

@@ -47,6 +47,7 @@ struct StationState {
   ReleaseSignal hangs;    // released by a reset: requests held by a hang override
   std::atomic<bool> hls_failing{false};
   std::atomic<bool> segments_failing{false};  // segments answer 404, the playlist moves on
+  std::atomic<bool> segments_held{false};     // segment requests wait, unanswered, for a reset
   // Milliseconds since the epoch at which the live playlist stopped moving; 0: it moves.
   std::atomic<std::int64_t> playlist_frozen_at_ms{0};
 };

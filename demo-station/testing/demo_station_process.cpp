@@ -203,6 +203,11 @@ void DemoStationProcess::fail_hls_segments() {
   expect_ok(client.Post("/hls/fail-segments"), "fail HLS segments");
 }
 
+void DemoStationProcess::hold_hls_segments() {
+  auto client = control_client(control_port_);
+  expect_ok(client.Post("/hls/hold-segments"), "hold HLS segments");
+}
+
 void DemoStationProcess::freeze_hls_playlist() {
   auto client = control_client(control_port_);
   expect_ok(client.Post("/hls/freeze"), "freeze the HLS playlist");

@@ -39,6 +39,7 @@ class DemoStationProcess {
   void fail_hls();
   void fail_hls_segments();    // segments only; the playlist keeps moving
   void freeze_hls_playlist();  // the playlist keeps listing the same window
+  void hold_hls_segments();    // segment requests go unanswered until a reset
   // Runs the station's clock `offset_ms` ahead of the wall clock (now playing, schedule, HLS).
   void set_clock_offset(long long offset_ms);
 

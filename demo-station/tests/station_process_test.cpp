@@ -340,6 +340,30 @@ TEST_F(StationProcessTest, SegmentsFailOrThePlaylistFreezesUntilReset) {
   station_->set_clock_offset(0);
 }
 
+TEST_F(StationProcessTest, HeldSegmentsGoUnansweredWhileThePlaylistMovesOn) {
+  auto client = trusted_client(*station_);
+  const std::string listed = client->Get("/hls/radio_velmora/live.m3u8")->body;
+  const auto at = listed.find("seg-");
+  ASSERT_NE(at, std::string::npos);
+  const std::string segment = "/hls/radio_velmora/" + listed.substr(at, listed.find('\n', at) - at);
+
+  station_->hold_hls_segments();
+  auto held = std::async(std::launch::async, [&] {
+    auto waiting = trusted_client(*station_);
+    waiting->set_read_timeout(2s);
+    return waiting->Get(segment).error();
+  });
+  auto playlist = client->Get("/hls/radio_velmora/live.m3u8");
+  ASSERT_TRUE(playlist);
+  EXPECT_EQ(playlist->status, 200);
+  EXPECT_EQ(held.get(), httplib::Error::Read);
+
+  station_->reset_routes();
+  auto released = client->Get(segment);
+  ASSERT_TRUE(released);
+  EXPECT_EQ(released->status, 200);
+}
+
 TEST_F(StationProcessTest, FeedEnclosuresAndArtworkAreServed) {
   auto client = trusted_client(*station_);
   auto feed = client->Get("/users/soundcloud:users:700100200/sounds.rss");
