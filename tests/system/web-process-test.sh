@@ -92,6 +92,9 @@ echo "the like made before the kill ($status after the reload) was delivered onc
 given_up=""
 for _ in 1 2 3 4; do
   web=$(wait_for_web_process "$web") || fail "no web process to kill"
+  # Not at once: WebKit ends the whole player when a web process dies before it has told the
+  # player its process id ("readPIDFromPeer: Unexpected short read").
+  sleep 3
   kill -KILL "$web"
   sleep 1
   if grep -q "not reloading" "$VLM_SESSION_DIR/player.out"; then given_up=yes; break; fi
