@@ -63,9 +63,12 @@ if [ -n "${VLM_SESSION_COMPOSITOR:-}" ]; then
     sleep 0.05
   done
 fi
-if command -v status-notifier-watcher >/dev/null; then
+# VLM_SESSION_TRAY_HOST=none leaves the tray host out, for tests that bring their own or none.
+tray_host=""
+if [ "${VLM_SESSION_TRAY_HOST:-}" != none ] && command -v status-notifier-watcher >/dev/null; then
   status-notifier-watcher >>"$log" 2>&1 &
   pids+=($!)
+  tray_host=org.kde.StatusNotifierWatcher
 fi
 if command -v dunst >/dev/null; then
   dunst -config /dev/null >>"$log" 2>&1 &
@@ -77,7 +80,7 @@ has_owner() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
-for name in org.kde.StatusNotifierWatcher org.freedesktop.Notifications; do
+for name in $tray_host org.freedesktop.Notifications; do
   for _ in $(seq 1 100); do has_owner "$name" && break; sleep 0.05; done
 done
 

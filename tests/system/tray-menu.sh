@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Reads the tray item's menu as exported over D-Bus (needs the player's session bus and a
-# status-notifier watcher).
+# status-notifier watcher; VLM_TRAY_ITEM=SERVICE/PATH names an item no watcher has taken).
 #   tray-menu.sh               prints the labels, one per line
 #   tray-menu.sh click LABEL   activates the entry with that label
 #   tray-menu.sh checked       prints the labels of the checked entries, one per line
 #   tray-menu.sh locate LABEL  prints "SERVICE MENU_PATH ID" of that entry, for callers that
 #                              time the click itself (one gdbus call, see the click below)
 set -euo pipefail
-items=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
-  --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
-  org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null) || exit 1
-entry=$(grep -o "'[^']*'" <<<"$items" | tail -n 1 | tr -d "'")
+if [ -n "${VLM_TRAY_ITEM:-}" ]; then
+  entry="$VLM_TRAY_ITEM"
+else
+  items=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
+    --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null) || exit 1
+  entry=$(grep -o "'[^']*'" <<<"$items" | tail -n 1 | tr -d "'")
+fi
 [ -n "$entry" ] || exit 1
 if [[ "$entry" == */* ]]; then
   service="${entry%%/*}"

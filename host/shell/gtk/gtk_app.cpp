@@ -325,11 +325,17 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   window_->on_moved([this](int x, int y) { emit("shell:window-moved", {{"x", x}, {"y", y}}); });
   // A hidden window comes back only through the menu bar item: while that item cannot be
   // seen, the window is not hidden.
+  // The first refusal is also said on standard error: the page may not show it anywhere.
   window_->set_hide_guard([this]() -> Status {
     if (menus_ && !gtk::tray_items_reachable(*menus_)) {
-      return make_error(
+      static constexpr char kept_open[] =
           "The window stays open: the menu bar item is not shown, and it is the only way back "
-          "to a hidden window.");
+          "to a hidden window.";
+      if (!said_item_not_shown_) {
+        said_item_not_shown_ = true;
+        std::fprintf(stderr, "%s\n", kept_open);
+      }
+      return make_error(kept_open);
     }
     return {};
   });

@@ -57,6 +57,7 @@ class GtkApp final : public App {
   BridgeRouter* router_ = nullptr;
   std::string bridge_key_;  // this launch's, known only to the top frame's bridge script
   bool policy_regular_ = true;
+  bool said_item_not_shown_ = false;
   std::function<void()> before_exit_;
   std::function<void()> page_lost_;
   // Three reloads a minute: a page that dies faster than that gets a plain error instead.

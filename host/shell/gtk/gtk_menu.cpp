@@ -229,6 +229,34 @@ bool bus_name_has_owner(GDBusConnection* bus, const char* name) {
   return owned;
 }
 
+constexpr char kTrayHost[] = "org.kde.StatusNotifierWatcher";
+
+// How many items of the connection `bus` the tray host has taken, by its own list of them
+// ("SENDER/PATH" or "SENDER"); -1 when it does not answer.
+int items_taken_by_tray_host(GDBusConnection* bus) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kTrayHost, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", kTrayHost, "RegisteredStatusNotifierItems"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (reply == nullptr) return -1;
+  GVariant* items = nullptr;
+  g_variant_get(reply, "(v)", &items);
+  int taken = 0;
+  if (g_variant_is_of_type(items, G_VARIANT_TYPE_STRING_ARRAY)) {
+    const std::string sender = g_dbus_connection_get_unique_name(bus);
+    GVariantIter iter;
+    g_variant_iter_init(&iter, items);
+    const char* item = nullptr;
+    while (g_variant_iter_next(&iter, "&s", &item)) {
+      const std::string entry = item;
+      if (entry == sender || entry.starts_with(sender + "/")) ++taken;
+    }
+  }
+  g_variant_unref(items);
+  g_variant_unref(reply);
+  return taken;
+}
+
 class GtkMenuFactory : public MenuFactory {
  public:
   explicit GtkMenuFactory(std::string icon_dir) : icon_dir_(std::move(icon_dir)) {}
@@ -361,19 +389,14 @@ class GtkMenuFactory : public MenuFactory {
   // The group every key equivalent of this factory's entries belongs to.
   GtkAccelGroup* key_equivalents() { return accel_group(); }
 
-  // False when a tray host runs but one of our items is not registered with it: the item is
-  // then nowhere to be seen. Without a tray host the indicator shows a status icon instead,
-  // which cannot be checked from here.
+  // False when a tray host runs but has not taken all of our items: an item it refused, or
+  // has not answered yet, is nowhere to be seen. The indicator's "connected" cannot tell: it
+  // only says that the host exists. Without a tray host the indicator shows a status icon
+  // instead, which cannot be checked from here.
   bool trays_reachable() const {
     if (trays_.empty() || session_bus_ == nullptr) return true;
-    for (const auto& [id, tray] : trays_) {
-      gboolean connected = FALSE;
-      g_object_get(tray.indicator, "connected", &connected, nullptr);
-      if (!connected && bus_name_has_owner(session_bus_, "org.kde.StatusNotifierWatcher")) {
-        return false;
-      }
-    }
-    return true;
+    if (!bus_name_has_owner(session_bus_, kTrayHost)) return true;
+    return items_taken_by_tray_host(session_bus_) >= static_cast<int>(trays_.size());
   }
 
  private:
