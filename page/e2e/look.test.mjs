@@ -114,7 +114,7 @@ describe("the look in Chromium", () => {
         boxHeight: "496px",
       },
       ".noise-layer": { opacity: "0.16", "pointer-events": "none" },
-      ".aura-left": { filter: "blur(22px)", "pointer-events": "none" },
+      ".aura-left": { "pointer-events": "none", boxWidth: "512px", boxHeight: "472px" },
       ".window-header": { boxHeight: "62px", "padding-left": "26px" },
       ".traffic.red": {
         boxWidth: "16px",
@@ -188,6 +188,23 @@ describe("the look in Chromium", () => {
     assert.match(type.family, /^"SF Pro Display", "SF Pro Text", Inter,/);
     assert.equal(type.synthesis, "none");
     assert.equal(type.rendering, "geometricprecision");
+
+    // The left glow: gold at about 12 % at its centre, faded out at the corners.
+    const glow = await page.evaluate(() => {
+      const canvas = document.querySelector(".aura-left");
+      const context = canvas.getContext("2d");
+      const at = (x, y) => Array.from(context.getImageData(x, y, 1, 1).data);
+      return { centre: at(canvas.width / 2, canvas.height / 2), corner: at(0, 0) };
+    });
+    const [red, green, blue, alpha] = glow.centre;
+    assert.ok(alpha >= 24 && alpha <= 31, `glow centre alpha ${alpha}`);
+    for (const [value, expected] of [
+      [red, 212],
+      [green, 168],
+      [blue, 79],
+    ])
+      assert.ok(Math.abs(value - expected) <= 12, `glow centre ${glow.centre}`);
+    assert.equal(glow.corner[3], 0);
   });
 
   it("the narrow layout starts at 620 px wide or 470 px high, and not a pixel earlier", async () => {

@@ -13,6 +13,8 @@ import "../styles/shell.css";
 import { CompactView } from "./compact-view";
 import { ControlBar } from "./control-bar";
 import { FullView } from "./full-view";
+import { Aura } from "./aura";
+import { AURA_LEFT, AURA_RIGHT } from "./aura-paint";
 import { artworkToDraw, describeNowShowing, findShownItem } from "./now-showing";
 import { SectionCard } from "./section-card";
 import { UpdateOverlay } from "./update-overlay";
@@ -99,8 +101,8 @@ export function App() {
     <main className={compact ? "app-shell compact" : "app-shell"} onMouseDown={handleMouseDown}>
       <section className="player-window">
         <div className="noise-layer" />
-        <div className="aura aura-left" />
-        <div className="aura aura-right" />
+        <Aura className="aura aura-left" shape={AURA_LEFT} />
+        <Aura className="aura aura-right" shape={AURA_RIGHT} />
         <WindowHeader
           compact={compact}
           activeSection={activeSection}
