@@ -6,6 +6,8 @@
 #include <string_view>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/arguments.hpp"
 #include "commands/command_dispatcher.hpp"
 #include "fakes/fake_shell.hpp"

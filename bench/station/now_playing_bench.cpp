@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "config/build_config.hpp"
 #include "demo_station_process.hpp"
 #include "station/station_commands.hpp"

@@ -1,6 +1,8 @@
 // JSON documents, the feed, artwork and mix audio.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "config/build_config.hpp"
 #include "mix_feed.hpp"
 #include "now_playing.hpp"

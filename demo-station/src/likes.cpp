@@ -1,5 +1,7 @@
 #include "likes.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace vlm::demo {
 namespace {
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 namespace vlm::demo {
 
 std::vector<DemoTrack> demo_tracks(const std::string& lan, const std::string& own) {

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <nlohmann/json.hpp>
+
 namespace vlm::demo {
 
 std::string iso8601_plus_one_hour(std::chrono::system_clock::time_point when) {

@@ -4,7 +4,7 @@
 // missing or not numbers).
 #include <chrono>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace vlm::demo {
 

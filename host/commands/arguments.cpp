@@ -1,5 +1,7 @@
 #include "commands/arguments.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "core/json_fields.hpp"
 
 namespace vlm::commands {

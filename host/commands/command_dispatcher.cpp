@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/arguments.hpp"
 #include "menubar/menu_bar_modes.hpp"
 #include "menubar/menu_bar_snapshot.hpp"

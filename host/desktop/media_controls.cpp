@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "menubar/compact_label.hpp"
 #include "menubar/menu_bar_modes.hpp"
 

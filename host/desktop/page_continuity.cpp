@@ -1,6 +1,8 @@
 // Restores volume and playback in a page reloaded after its web process ended.
 #include "desktop/page_continuity.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace vlm::desktop {
 
 void PageContinuity::on_page_lost() {

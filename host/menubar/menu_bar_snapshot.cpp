@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json_fields.hpp"
 #include "menubar/compact_label.hpp"
 

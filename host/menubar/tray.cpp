@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "menubar/menu_bar_glyph.hpp"
 #include "menubar/menu_bar_modes.hpp"
 

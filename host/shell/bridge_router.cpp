@@ -1,5 +1,7 @@
 #include "shell/bridge_router.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace vlm::shell {
 
 namespace {

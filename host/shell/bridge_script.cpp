@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 namespace vlm::shell {
 
 std::string bridge_script(std::string_view key) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "shell/app.hpp"
 #include "shell/command_handler.hpp"

@@ -2,7 +2,7 @@
 // Parses JSON that arrives from the network.
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/result.hpp"
 

@@ -1,5 +1,7 @@
 #include "station/like_payload.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "core/json_fields.hpp"
 
 namespace vlm::station {

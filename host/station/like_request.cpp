@@ -1,5 +1,7 @@
 #include "station/like_request.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "core/utf8.hpp"
 #include "station/reason_phrase.hpp"
 

@@ -2,7 +2,7 @@
 // The likes endpoint's wire side: which endpoints may receive the key, the request, the reply.
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/result.hpp"
 #include "station/http_runtime.hpp"

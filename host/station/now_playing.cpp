@@ -1,5 +1,7 @@
 #include "station/now_playing.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "core/json_fields.hpp"
 #include "station/json_reading.hpp"
 

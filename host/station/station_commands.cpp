@@ -1,5 +1,7 @@
 #include "station/station_commands.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "station/like_request.hpp"
 #include "station/station_replies.hpp"
 

@@ -1,5 +1,7 @@
 #include "station/station_replies.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "core/utf8.hpp"
 #include "station/now_playing.hpp"
 #include "station/reason_phrase.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // Turns the outcome of a now-playing or mix feed request into the command's reply.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/result.hpp"
 #include "station/http_runtime.hpp"

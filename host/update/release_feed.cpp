@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "station/json_reading.hpp"
 
 namespace vlm::update {

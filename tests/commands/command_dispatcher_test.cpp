@@ -7,6 +7,8 @@
 #include <deque>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "fakes/fake_shell.hpp"
 
 namespace vlm::commands {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/command_dispatcher.hpp"
 #include "fakes/fake_shell.hpp"
 

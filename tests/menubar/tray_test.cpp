@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "fakes/fake_shell.hpp"
 #include "menubar/menu_bar_glyph.hpp"
 #include "menubar/menu_sync.hpp"

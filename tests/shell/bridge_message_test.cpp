@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/bridge_script.hpp"
 
 namespace vlm::shell {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "config/app_context.hpp"
 #include "fakes/fake_shell.hpp"
 

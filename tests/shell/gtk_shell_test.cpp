@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "config/app_context.hpp"
 #include "shell/shell_builder.hpp"
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "../menubar/pumped_command.hpp"
 #include "fakes/fake_shell.hpp"
 #include "shell/gtk/gtk_menu.hpp"

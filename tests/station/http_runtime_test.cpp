@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "canned_http_server.hpp"
 #include "station/like_request.hpp"
 #include "station/station_commands.hpp"

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "station/like_payload.hpp"
 #include "station/like_request.hpp"
 

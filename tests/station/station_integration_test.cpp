@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "config/build_config.hpp"
 #include "demo_station_process.hpp"
 #include "station/like_payload.hpp"

@@ -2,6 +2,8 @@
 
 #include <libnotify/notify.h>
 
+#include <nlohmann/json.hpp>
+
 namespace vlm::shell {
 
 NotificationFacility::NotificationFacility(std::string app_name)

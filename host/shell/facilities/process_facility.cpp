@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "core/detached_process.hpp"
 
 namespace vlm::shell {

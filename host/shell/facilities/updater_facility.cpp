@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/gtk/main_loop.hpp"
 #include "update/installer.hpp"
 

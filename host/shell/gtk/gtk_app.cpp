@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "core/detached_process.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/gtk/gtk_menu.hpp"
