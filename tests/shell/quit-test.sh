@@ -19,9 +19,10 @@ for i in $(seq 1 "$count"); do
   start_player "$build"
   if ! (wait_for_tray) 2>/dev/null; then
     unregistered=$((unregistered + 1))
-    echo "launch $i: the tray item never registered" >&2
     kill "$player" 2>/dev/null || true
     wait "$player" 2>/dev/null || true
+    echo "launch $i: the tray item never registered; standard error:" >&2
+    cat "$out" >&2
     continue
   fi
   # Quit at a different moment each time, while the page's first requests hang.
