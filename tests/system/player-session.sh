@@ -39,3 +39,15 @@ wait_for_tray() {
 web_process_pid() {
   ps -o pid=,comm= --ppid "$1" 2>/dev/null | awk '$2 ~ /^WebKitWebProc/ { print $1; exit }'
 }
+
+# Waits until the page has reported a track from the station to the tray: the page runs and
+# listens to the tray's events (an event sent before that may be lost).
+wait_for_page() {
+  local deadline=$((SECONDS + 40)) title
+  while [ $SECONDS -lt $deadline ]; do
+    title=$("$here/tray-menu.sh" 2>/dev/null | head -n 1 || true)
+    case "$title" in "Now Playing: "*) [ "$title" != "Now Playing: Radio Velmora" ] && return 0 ;; esac
+    sleep 0.2
+  done
+  fail "the page never reported a track to the tray"
+}

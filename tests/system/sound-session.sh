@@ -83,18 +83,6 @@ wait_for_tray_entry() {
   return 1
 }
 
-# Waits until the page has reported a track from the station to the tray: the page runs and
-# listens to the tray's events (an event sent before that may be lost).
-wait_for_page() {
-  local deadline=$((SECONDS + 40)) title
-  while [ $SECONDS -lt $deadline ]; do
-    title=$("$here/tray-menu.sh" 2>/dev/null | head -n 1 || true)
-    case "$title" in "Now Playing: "*) [ "$title" != "Now Playing: Radio Velmora" ] && return 0 ;; esac
-    sleep 0.2
-  done
-  fail "the page never reported a track to the tray"
-}
-
 # station METHOD PATH: one request to the demo station's control interface.
 station() {
   curl -sf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2" >/dev/null ||

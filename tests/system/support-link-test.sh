@@ -26,7 +26,7 @@ export PATH="$fake_bin:$PATH"
 start_player "$build"
 wait_for_main_window
 wait_for_tray
-sleep 2
+wait_for_page
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The SUPPORT entry of the section navigation, then the card's PayPal button.
 xdotool mousemove $((X + 268)) $((Y + 31)) click 1
