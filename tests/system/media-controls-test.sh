@@ -44,7 +44,7 @@ for flag in CanSeek CanGoNext CanGoPrevious; do
   player_get $flag | grep -q false || fail "$flag is not false"
 done
 status_is Stopped || fail "a fresh player is not Stopped: $(player_get PlaybackStatus)"
-sleep 2  # the page has rendered and subscribed to the host's events
+wait_for_page  # the page runs and listens to the host's events
 
 # PlayPause starts the stream: the page reports, the controls and the tray follow, sound comes out.
 call org.mpris.MediaPlayer2.Player.PlayPause
