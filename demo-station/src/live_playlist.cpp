@@ -18,7 +18,7 @@ LiveWindow live_window(std::chrono::system_clock::time_point now,
     ends.push_back(total);
   }
   const std::int64_t micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::microseconds>(now - kLiveStreamEpoch).count();
   if (micros < 0) return result;
   const std::int64_t loops = micros / total;
   const std::int64_t within = micros % total;

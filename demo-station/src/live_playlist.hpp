@@ -1,10 +1,10 @@
 #pragma once
 // The live HLS playlist: a sliding window over an endless repetition of the pre-made segment
 // loop, computed from the clock alone so that every request agrees without shared state.
-// The loop repeats back to back from the epoch on, so segment k (counted from the epoch) plays
-// loop segment k mod loop length and lasts exactly as long as that segment: wall-clock time and
-// media time never drift apart. Each return to the loop's first segment is a discontinuity
-// (the time stamps start over).
+// The loop repeats back to back from the stream's epoch on, so segment k (counted from that
+// epoch) plays loop segment k mod loop length and lasts exactly as long as that segment:
+// wall-clock time and media time never drift apart. Each return to the loop's first segment is
+// a discontinuity (the time stamps start over).
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -13,6 +13,13 @@
 namespace vlm::demo {
 
 inline constexpr int kLiveWindowSegments = 12;
+
+// 2026-01-01 00:00:00 UTC. Counted from 1970, a 60 s loop gives a discontinuity sequence near
+// thirty million, far beyond what a real station publishes, and hls.js walks every number below
+// the current one on each playlist reload: that alone kept a web view's main thread 40 % busy.
+// A recent epoch keeps the numbers realistic; a clock before it publishes an empty playlist.
+inline constexpr std::chrono::system_clock::time_point kLiveStreamEpoch{
+    std::chrono::seconds{1767225600}};
 
 struct LiveWindow {
   std::int64_t media_sequence = 0;          // number of the first listed segment

@@ -12,9 +12,10 @@ namespace {
 
 using std::chrono::system_clock;
 
+// `seconds` after the stream's epoch.
 system_clock::time_point at_seconds(double seconds) {
-  return system_clock::time_point(
-      std::chrono::duration_cast<system_clock::duration>(std::chrono::duration<double>(seconds)));
+  return kLiveStreamEpoch +
+         std::chrono::duration_cast<system_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // The playlist's lines from the first segment on, tags and URIs.
@@ -46,10 +47,12 @@ TEST(LiveWindow, ListsTheLatestFinishedSegmentsOfAWindow) {
     std::int64_t last;
   };
   const Case cases[] = {
-      {1000.0, 494, 499},                      // segment 500 is still being made
-      {1001.9, 494, 499}, {1002.0, 495, 500},  // one more segment each 2 s
-      {6.5, 0, 2},                             // near the epoch the window is short, never negative
+      {1000.0, 494, 499},  // segment 500 is still being made
+      {1001.9, 494, 499},
+      {1002.0, 495, 500},  // one more segment each 2 s
+      {6.5, 0, 2},         // near the epoch the window is short, never negative
       {1.0, 0, -1},
+      {-5000.0, 0, -1},  // a clock before the stream's epoch: nothing published yet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);
