@@ -10,7 +10,7 @@ source "$(dirname "$0")/player-session.sh"
 start_player "$build"
 wait_for_main_window
 wait_for_tray
-sleep 2  # the page has rendered
+wait_for_page
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
@@ -34,8 +34,14 @@ click_at() {  # x y inside the window
 xdotool windowsize "$window" 400 200; expect_size 400 200 "shrinking at start"
 xdotool windowsize "$window" 720 496; expect_size 720 496 "back to full size"
 
-# The mode button (top right of the header) switches to compact: 460 x 142, centred.
-click_at 676 31
+# The mode button (top right of the header) switches to compact: 460 x 142, centred. The page
+# lays itself out again after the resize above, a moment after the window has its size, so a
+# click that came too early is repeated; once compact, the spot is outside the window.
+for _ in 1 2 3; do
+  click_at 676 31
+  for _ in $(seq 1 30); do geometry; [ "$WIDTH" = 460 ] && break; sleep 0.1; done
+  [ "$WIDTH" = 460 ] && break
+done
 expect_size 460 142 "compact mode"
 expect_centred "compact mode"
 xdotool windowsize "$window" 300 100; sleep 0.5; geometry
