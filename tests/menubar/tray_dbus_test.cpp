@@ -64,7 +64,12 @@ class TrayOverDbus : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(vlm::menubar::build_tray(app, state));
-    // Registration with the watcher is asynchronous; wait for it (bounded).
+    wait_until_registered();
+  }
+
+  // Registration with the watcher is asynchronous; waits for it (bounded).
+  void wait_until_registered() {
+    service.clear();
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (service.empty() && std::chrono::steady_clock::now() < deadline) {
       auto registered =
@@ -203,6 +208,21 @@ TEST_F(TrayOverDbus, ClicksFromTheTrayHostRunTheMenuActions) {
   auto exported = lines(layout());
   EXPECT_EQ(exported[12], "25%|[ ]");
   EXPECT_EQ(exported[14], "75%|[x]");
+}
+
+TEST_F(TrayOverDbus, AnItemMadeAgainServesTheSameMenu) {
+  // What the factory does when an indicator never reached the tray host.
+  const auto before = lines(layout());
+  ASSERT_TRUE(gtk::renew_tray_indicator_for_test(*app.gtk_menus, "vlm-menu-bar"));
+  wait_until_registered();
+  EXPECT_EQ(lines(layout()), before);
+  EXPECT_EQ(item_property("Title"), "(<'Radio Velmora'>,)\n");
+
+  click("Play");
+  EXPECT_TRUE(gtk::iterate_main_loop_until([&] { return !app.events.empty(); }, 5s));
+  ASSERT_EQ(app.events.size(), 1u);
+  EXPECT_EQ(app.events[0].name, "vlm-toggle-playback");
+  EXPECT_FALSE(gtk::renew_tray_indicator_for_test(*app.gtk_menus, "no_such_item"));
 }
 
 TEST_F(TrayOverDbus, ShellFactoryMayGoBeforeTheProgramsHandles) {

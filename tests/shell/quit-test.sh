@@ -14,6 +14,7 @@ control PUT "/routes?path=/wp-json/vlm-like/v1/likes&hang=1"
 
 out="${VLM_SESSION_DIR:-/tmp}/player.out"
 unregistered=0
+renewed=0
 failed=0
 for i in $(seq 1 "$count"); do
   start_player "$build"
@@ -43,14 +44,21 @@ for i in $(seq 1 "$count"); do
   wait "$player" 2>/dev/null || code=$?
   # The web process reports loads that the quit cut off as an internal error of its own
   # (two lines); that notice is WebKit's, not a fault of the player, and is not counted.
+  # Nor is an item that missed the tray host at first and was made again (the indicator
+  # library's critical, then the player's notice): those launches are counted apart.
+  renewal='The menu bar item did not reach the tray host; making it again.'
+  grep -qxF "$renewal" "$out" && renewed=$((renewed + 1))
   grep -v -e '^ERROR: WebKit encountered an internal error. This is a WebKit bug.$' \
-    -e 'WebLoaderStrategy::internallyFailedLoadTimerFired()$' "$out" >"$out.unexpected" || true
+    -e 'WebLoaderStrategy::internallyFailedLoadTimerFired()$' -e '^$' -e "^$renewal\$" \
+    -e "GLib-GIO-CRITICAL .*g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION (connection)' failed" \
+    "$out" >"$out.unexpected" || true
   if [ "$code" != 0 ] || [ -s "$out.unexpected" ]; then
     failed=$((failed + 1))
     echo "launch $i: exit status $code; standard error:" >&2
     cat "$out" >&2
   fi
 done
-echo "launches: $count; tray item unregistered: $unregistered; unclean exits: $failed"
+echo "launches: $count; tray item unregistered: $unregistered; made again after missing the" \
+  "tray host: $renewed; unclean exits: $failed"
 [ "$unregistered" = 0 ] && [ "$failed" = 0 ] || fail "see above"
 echo "PASS"

@@ -214,7 +214,28 @@ Status append_all(GtkWidget* menu, const std::vector<MenuEntryPtr>& entries) {
 struct Tray {
   AppIndicator* indicator = nullptr;
   std::shared_ptr<GtkMenuHandle> menu;
+  std::string tooltip;
+  guint connection_check = 0;  // the timer that watches the indicator's first seconds
+  int seconds_watched = 0;
+  int renewals = 0;
 };
+
+AppIndicator* new_indicator(const std::string& id, const std::string& icon_dir,
+                            const std::string& tooltip, GtkWidget* menu) {
+  // The indicator shows its menu on a left click; there is no title beside the icon.
+  AppIndicator* indicator = app_indicator_new_with_path(
+      id.c_str(), id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str());
+  app_indicator_set_title(indicator, tooltip.c_str());
+  app_indicator_set_menu(indicator, GTK_MENU(menu));
+  app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  return indicator;
+}
+
+bool indicator_connected(AppIndicator* indicator) {
+  gboolean connected = FALSE;
+  g_object_get(indicator, "connected", &connected, nullptr);
+  return connected;
+}
 
 // True while some process owns `name` on the session bus.
 bool bus_name_has_owner(GDBusConnection* bus, const char* name) {
@@ -261,7 +282,10 @@ class GtkMenuFactory : public MenuFactory {
  public:
   explicit GtkMenuFactory(std::string icon_dir) : icon_dir_(std::move(icon_dir)) {}
   ~GtkMenuFactory() override {
-    for (auto& [id, tray] : trays_) g_object_unref(tray.indicator);
+    for (auto& [id, tray] : trays_) {
+      if (tray.connection_check != 0) g_source_remove(tray.connection_check);
+      g_object_unref(tray.indicator);
+    }
     if (accel_group_ != nullptr) g_object_unref(accel_group_);
     if (session_bus_ != nullptr) g_object_unref(session_bus_);
   }
@@ -358,8 +382,8 @@ class GtkMenuFactory : public MenuFactory {
         [](gpointer handler) { delete static_cast<MenuEventHandler*>(handler); });
     // The indicator looks up the session bus and watches for the tray host at the same time;
     // when the host's name is reported before the indicator has its own connection, it never
-    // registers (a GLib-GIO critical, and no item). With the bus already open both answers
-    // come in order.
+    // registers (a GLib-GIO critical, and no item). With the bus already open that is rare
+    // (about 1 launch in 100 under load); the connection check below mends the rest.
     GError* bus_error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
     if (bus == nullptr) {
@@ -370,15 +394,25 @@ class GtkMenuFactory : public MenuFactory {
     } else {
       g_object_unref(bus);
     }
-    // The indicator shows its menu on a left click; there is no title beside the icon.
-    AppIndicator* indicator =
-        app_indicator_new_with_path(spec.id.c_str(), spec.id.c_str(),
-                                    APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir_.c_str());
-    app_indicator_set_title(indicator, spec.tooltip.c_str());
-    app_indicator_set_menu(indicator, GTK_MENU(menu->widget()));
-    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
-    trays_[spec.id] = Tray{indicator, menu};
+    Tray& tray = trays_[spec.id];
+    tray.menu = menu;
+    tray.tooltip = spec.tooltip;
+    tray.indicator = new_indicator(spec.id, icon_dir_, tray.tooltip, menu->widget());
+    watch_connection(spec.id);
     return Status::success();
+  }
+
+  // Makes the indicator of tray `id` anew with the same menu, as if it had just been created;
+  // false when there is no such tray.
+  bool renew_indicator(const std::string& id) {
+    auto found = trays_.find(id);
+    if (found == trays_.end()) return false;
+    Tray& tray = found->second;
+    // The old one first: it withdraws the item's object path, which the new one exports again.
+    g_object_unref(tray.indicator);
+    tray.indicator = new_indicator(id, icon_dir_, tray.tooltip, tray.menu->widget());
+    ++tray.renewals;
+    return true;
   }
 
   const Tray* tray(const std::string& id) const {
@@ -422,6 +456,43 @@ class GtkMenuFactory : public MenuFactory {
     return accel_group_;
   }
 
+  // An indicator that lost the race described in create_tray_icon never reaches the tray host,
+  // however long it waits: its proxy to the host was never made. It is told apart by being
+  // unconnected while the host runs; such an indicator is made anew (at most three times).
+  static constexpr int kConnectionGraceSeconds = 3;
+  static constexpr int kConnectionWatchSeconds = 15;
+  static constexpr int kMaxRenewals = 3;
+
+  struct ConnectionCheck {
+    GtkMenuFactory* factory;
+    std::string id;
+  };
+
+  void watch_connection(const std::string& id) {
+    if (session_bus_ == nullptr) return;  // a status icon, nothing to watch
+    trays_[id].connection_check = g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, 1, &GtkMenuFactory::check_connection, new ConnectionCheck{this, id},
+        [](gpointer check) { delete static_cast<ConnectionCheck*>(check); });
+  }
+
+  static gboolean check_connection(gpointer data) {
+    auto* check = static_cast<ConnectionCheck*>(data);
+    Tray& tray = check->factory->trays_[check->id];
+    ++tray.seconds_watched;
+    if (indicator_connected(tray.indicator) || tray.seconds_watched >= kConnectionWatchSeconds ||
+        tray.renewals >= kMaxRenewals) {
+      tray.connection_check = 0;
+      return G_SOURCE_REMOVE;
+    }
+    if (tray.seconds_watched >= kConnectionGraceSeconds &&
+        bus_name_has_owner(check->factory->session_bus_, kTrayHost)) {
+      g_printerr("The menu bar item did not reach the tray host; making it again.\n");
+      check->factory->renew_indicator(check->id);
+      tray.seconds_watched = 0;
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
   std::string icon_dir_;
   GtkAccelGroup* accel_group_ = nullptr;
   GDBusConnection* session_bus_ = nullptr;
@@ -454,6 +525,11 @@ std::optional<GtkTrayParts> gtk_tray_parts(const MenuFactory& factory, const std
   const Tray* tray = gtk ? gtk->tray(tray_id) : nullptr;
   if (tray == nullptr) return std::nullopt;
   return GtkTrayParts{tray->indicator, tray->menu->widget()};
+}
+
+bool renew_tray_indicator(MenuFactory& factory, const std::string& tray_id) {
+  auto* gtk = dynamic_cast<GtkMenuFactory*>(&factory);
+  return gtk != nullptr && gtk->renew_indicator(tray_id);
 }
 
 std::string gtk_menu_entry_id(GtkWidget* entry) {

@@ -116,4 +116,8 @@ bool iterate_main_loop_until(const std::function<bool()>& done, std::chrono::mil
   return true;
 }
 
+bool renew_tray_indicator_for_test(MenuFactory& factory, const std::string& tray_id) {
+  return renew_tray_indicator(factory, tray_id);
+}
+
 }  // namespace vlm::shell::gtk

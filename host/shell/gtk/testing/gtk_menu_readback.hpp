@@ -41,6 +41,10 @@ Result<TrayView> read_tray(const MenuFactory& factory, const std::string& tray_i
 // Chooses an entry of a tray's menu as a click does (GTK's "activate").
 Status activate_tray_entry(MenuFactory& factory, const std::string& tray_id,
                            const std::string& entry_id);
+// Makes a tray's indicator anew over the same menu, as the factory does by itself when an
+// indicator never reaches the tray host; false when `factory` has no such tray.
+bool renew_tray_indicator_for_test(MenuFactory& factory, const std::string& tray_id);
+
 // Runs pending main-loop work until `done` answers true or `limit` has passed; returns `done`.
 bool iterate_main_loop_until(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
