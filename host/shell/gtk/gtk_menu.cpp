@@ -409,7 +409,11 @@ class GtkMenuFactory : public MenuFactory {
     if (found == trays_.end()) return false;
     Tray& tray = found->second;
     // The old one first: it withdraws the item's object path, which the new one exports again.
-    g_object_unref(tray.indicator);
+    // An indicator that lost the race keeps a reference to itself for the host proxy that was
+    // never made, so the last unref would never come: it is disposed explicitly instead. Its
+    // dispose may not run twice (it releases its menu server without forgetting it), so our
+    // reference is left with it: one inert object per renewal, at most three a run.
+    g_object_run_dispose(G_OBJECT(tray.indicator));
     tray.indicator = new_indicator(id, icon_dir_, tray.tooltip, tray.menu->widget());
     ++tray.renewals;
     return true;
