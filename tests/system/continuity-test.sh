@@ -14,15 +14,7 @@ source "$(dirname "$0")/player-session.sh"
 source "$here/sound-session.sh"
 root="$(cd "$here/../.." && pwd)"
 
-start_player "$build"
-wait_for_main_window
-wait_for_tray
-wait_for_page
-start_recording
-
-press_play
-wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
-wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
+start_playing "$build"
 
 load_log="$VLM_SESSION_DIR/load.log"
 if [ -n "${VLM_LOAD_COMMAND:-}" ]; then

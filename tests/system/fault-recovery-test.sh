@@ -14,15 +14,7 @@ build="$1"; shift
 source "$(dirname "$0")/player-session.sh"
 source "$here/sound-session.sh"
 
-start_player "$build"
-wait_for_main_window
-wait_for_tray
-wait_for_page
-start_recording
-
-press_play
-wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
-wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
+start_playing "$build"
 
 for fault in "$@"; do
   sleep 3

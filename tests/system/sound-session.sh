@@ -1,7 +1,7 @@
 # Shared by the sound tests and benchmarks (source it after player-session.sh): records the
 # null sink's monitor for the whole run and reads its level, drives the tray menu, and steers
 # the demo station. Defines: start_recording, recording_mark, level_since, wait_for_sound,
-# wait_for_silence, tray_click, wait_for_tray_entry, station, restart_station.
+# wait_for_silence, start_playing, tray_click, wait_for_tray_entry, station, restart_station.
 recording="${VLM_SESSION_DIR:-/tmp}/monitor.raw"
 bytes_per_second=88200  # s16le, mono, 44100 Hz
 
@@ -69,6 +69,19 @@ wait_for_silence() {
 press_play() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
+}
+
+# start_playing BUILD_DIR: starts the player, records the sink once the page listens and
+# presses play; returns when the tray reads Stop and the sink hears the stream.
+start_playing() {
+  start_player "$1"
+  wait_for_main_window
+  wait_for_tray
+  wait_for_page
+  start_recording
+  press_play
+  wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
+  wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
 }
 
 tray_click() { "$here/tray-menu.sh" click "$1" || fail "cannot click the tray entry '$1'"; }

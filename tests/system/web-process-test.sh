@@ -43,15 +43,7 @@ wait_for_web_process() {
 find "$XDG_DATA_HOME" -name '*.localstorage*' -delete
 control DELETE /likes >/dev/null
 control PUT "/routes?path=$likes_path&hang=1" >/dev/null
-start_player "$build"
-wait_for_main_window
-wait_for_tray
-wait_for_page
-start_recording
-
-press_play
-wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
-wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
+start_playing "$build"
 tray_click 25%
 eval "$(xdotool getwindowgeometry --shell "$window")"
 click_at $((WIDTH - 62)) $((HEIGHT - 56)) # the heart: a like the station holds unanswered
