@@ -1,6 +1,6 @@
-// The favorites list in the page's local storage. Whatever loading could not keep is first
-// copied under a backup key, so the first write of the repaired list never destroys a like
-// that a later version (or a person) could still recover.
+// The favorites list in the page's local storage, and one bounded backup of whatever loading
+// could not keep, so that a like a later version (or a person) could still recover is not
+// simply overwritten by the first write of the repaired list.
 import type { FavoriteRecord } from "./favorite-record";
 
 export const FAVORITES_KEY = "vlm.favorite.tracks";
@@ -11,29 +11,33 @@ export interface KeyValueStorage {
   setItem(key: string, value: string): void;
 }
 
+/** The backup's stored text never exceeds this many characters (UTF-16 code units). */
+export const FAVORITES_BACKUP_LIMIT = 256 * 1024;
+
 export interface FavoritesStorage {
   /** The stored text, or null when there is none or it cannot be read. */
   read(): string | null;
-  /** Adds `content` to the backup list; throws when it cannot be written. */
+  /** Replaces the backup with `content`, cut to the limit; throws when it cannot be written. */
   backUp(content: string): void;
   /** Writes the whole list; throws when it cannot be written (for example, storage full). */
   write(favorites: readonly FavoriteRecord[]): void;
 }
 
-interface BackupEntry {
-  savedAt: string | null;
-  content: string;
-}
-
-function earlierBackups(stored: string | null): BackupEntry[] {
-  if (stored === null || stored === "") return [];
-  try {
-    const parsed: unknown = JSON.parse(stored);
-    if (Array.isArray(parsed)) return parsed as BackupEntry[];
-  } catch {
-    // kept below as it is
+/**
+ * The backup's text: a JSON array with one `{savedAt, content}` entry, the form earlier builds
+ * append to. Content too long for the limit keeps its beginning (where the newest likes are)
+ * and records its full length in `truncatedFrom`.
+ */
+export function backupText(content: string, savedAt: string): string {
+  let kept = content.length;
+  for (;;) {
+    const entry: Record<string, unknown> = { savedAt, content: content.slice(0, kept) };
+    if (kept < content.length) entry.truncatedFrom = content.length;
+    const text = JSON.stringify([entry]);
+    if (text.length <= FAVORITES_BACKUP_LIMIT) return text;
+    // Escapes make the text longer than the content; shrink in proportion, with a margin.
+    kept = Math.max(0, Math.floor((kept * FAVORITES_BACKUP_LIMIT) / text.length) - 64);
   }
-  return [{ savedAt: null, content: stored }];
 }
 
 export function createFavoritesStorage(
@@ -48,10 +52,7 @@ export function createFavoritesStorage(
       }
     },
     backUp(content) {
-      const target = storage();
-      const entries = earlierBackups(target.getItem(FAVORITES_BACKUP_KEY));
-      entries.push({ savedAt: new Date().toISOString(), content });
-      target.setItem(FAVORITES_BACKUP_KEY, JSON.stringify(entries));
+      storage().setItem(FAVORITES_BACKUP_KEY, backupText(content, new Date().toISOString()));
     },
     write(favorites) {
       storage().setItem(FAVORITES_KEY, JSON.stringify(favorites));

@@ -1,7 +1,18 @@
 import { describe, expect, it, vi } from "vitest";
 import { loadFavorites, type FavoriteRecord } from "./favorite-record";
-import { createFavoritesStorage, FAVORITES_BACKUP_KEY, FAVORITES_KEY } from "./favorites-storage";
-import { createFavoritesStore, LIKE_SYNC_FAILED } from "./favorites-store";
+import {
+  backupText,
+  createFavoritesStorage,
+  FAVORITES_BACKUP_KEY,
+  FAVORITES_BACKUP_LIMIT,
+  FAVORITES_KEY,
+} from "./favorites-storage";
+import {
+  createFavoritesStore,
+  FAVORITES_BACKUP_FAILED,
+  LIKE_DELETE_FAILED,
+  LIKE_SYNC_FAILED,
+} from "./favorites-store";
 import type { LikeDelivery } from "./like-delivery";
 
 const stored = (overrides: Partial<FavoriteRecord> = {}) => ({
@@ -57,16 +68,19 @@ describe("loading the stored list", () => {
 function memoryStorage(initial: Record<string, string> = {}) {
   const items = new Map(Object.entries(initial));
   let full = false;
+  /** Keys whose writes fail as if the quota were used up, while other keys still take writes. */
+  const refused = new Set<string>();
   const backing = {
     getItem: (key: string) => items.get(key) ?? null,
     setItem: vi.fn((key: string, value: string) => {
-      if (full) throw new DOMException("quota", "QuotaExceededError");
+      if (full || refused.has(key)) throw new DOMException("quota", "QuotaExceededError");
       items.set(key, value);
     }),
   };
   return {
     items,
     backing,
+    refused,
     fill: (value: boolean) => (full = value),
     storage: createFavoritesStorage(() => backing),
   };
@@ -77,17 +91,20 @@ interface Pending {
   reject: (failure: unknown) => void;
 }
 
+/** Every request stays open until the test answers it. */
 function scriptedDelivery() {
   const likes: { record: FavoriteRecord; reply: Pending }[] = [];
   const unlikes: FavoriteRecord[] = [];
+  const unlikeReplies: Pending[] = [];
   const delivery: LikeDelivery = {
     sendLike: (record) =>
       new Promise<void>((resolve, reject) => likes.push({ record, reply: { resolve, reject } })),
-    sendUnlike: async (record) => {
+    sendUnlike: (record) => {
       unlikes.push(record);
+      return new Promise<void>((resolve, reject) => unlikeReplies.push({ resolve, reject }));
     },
   };
-  return { delivery, likes, unlikes };
+  return { delivery, likes, unlikes, unlikeReplies };
 }
 
 function setUp(storedText?: string) {
@@ -166,6 +183,69 @@ describe("favorites store", () => {
     expect(statuses()).toEqual(["pending", "pending", "synced", "queued"]);
   });
 
+  describe.each([
+    ["accepted", (reply: Pending) => reply.resolve()],
+    ["refused", (reply: Pending) => reply.reject("WordPress like sync failed: 503")],
+  ])("a late reply to an earlier like of the same track (%s)", (_case, answer) => {
+    it("leaves the new like pending until its own reply", async () => {
+      const { store, likes, unlikes } = setUp();
+      store.toggle(track);
+      store.toggle(track);
+      store.toggle(track);
+      const [first, second] = likes;
+      expect(unlikes.map((record) => record.clientLikeId)).toEqual([first.record.clientLikeId]);
+      answer(first.reply);
+      await settle();
+      expect(store.favorites()).toEqual([
+        expect.objectContaining({
+          clientLikeId: second.record.clientLikeId,
+          syncStatus: "pending",
+        }),
+      ]);
+      expect(store.favorites()[0]).not.toHaveProperty("syncError");
+      second.reply.resolve();
+      await settle();
+      expect(store.favorites()[0].syncStatus).toBe("synced");
+    });
+
+    it("quitting before the new like's reply stores it as not delivered", async () => {
+      const { store, likes, memory } = setUp();
+      store.toggle(track);
+      store.toggle(track);
+      store.toggle(track);
+      answer(likes[0].reply);
+      await settle();
+      store.save();
+      const reloaded = loadFavorites(memory.items.get(FAVORITES_KEY) ?? null).favorites;
+      expect(reloaded.map((record) => record.syncStatus)).toEqual(["local"]);
+    });
+  });
+
+  it("an unlike's reply, whatever it says, leaves a newer like of the track alone", async () => {
+    const { store, likes, unlikeReplies, logger } = setUp();
+    store.toggle(track);
+    likes[0].reply.resolve();
+    await settle();
+    for (let press = 0; press < 4; press += 1) store.toggle(track);
+    // Two unlikes open (of the first and second like), the third like open too.
+    unlikeReplies[0].reject("WordPress unlike sync failed: 500");
+    unlikeReplies[1].resolve();
+    await settle();
+    expect(logger.warn).toHaveBeenCalledWith(LIKE_DELETE_FAILED, expect.anything());
+    expect(store.favorites()).toEqual([
+      expect.objectContaining({
+        clientLikeId: likes[2].record.clientLikeId,
+        syncStatus: "pending",
+      }),
+    ]);
+    likes[1].reply.resolve();
+    await settle();
+    expect(store.favorites()[0].syncStatus).toBe("pending");
+    likes[2].reply.resolve();
+    await settle();
+    expect(store.favorites()[0].syncStatus).toBe("synced");
+  });
+
   it("a like stored while it was being delivered can be sent again", async () => {
     const { store, likes } = setUp(JSON.stringify([stored({ syncStatus: "pending" })]));
     store.retryUnsent();
@@ -195,13 +275,54 @@ describe("saving", () => {
     expect(JSON.parse(memory.items.get(FAVORITES_KEY) ?? "")).toHaveLength(1);
   });
 
-  it("leaves the stored text alone while its backup cannot be written", () => {
-    const { store, memory, logger } = setUp("not json");
-    memory.fill(true);
-    store.save();
-    store.save();
-    expect(memory.items.get(FAVORITES_KEY)).toBe("not json");
-    expect(logger.warn).toHaveBeenCalledTimes(1);
+  it("keeps one backup: an earlier build's list of backups is replaced", () => {
+    const earlier = JSON.stringify([
+      { savedAt: "2026-01-01T00:00:00.000Z", content: "old one" },
+      { savedAt: "2026-02-01T00:00:00.000Z", content: "old two" },
+    ]);
+    const memory = memoryStorage({ [FAVORITES_KEY]: "{oops", [FAVORITES_BACKUP_KEY]: earlier });
+    memory.storage.backUp("{oops");
+    expect(JSON.parse(memory.items.get(FAVORITES_BACKUP_KEY) ?? "")).toEqual([
+      { savedAt: expect.any(String), content: "{oops" },
+    ]);
+  });
+
+  it.each([
+    ["unreadable text", "not json"],
+    ["a list with an element it cannot keep", JSON.stringify([stored({ id: "kept" }), { id: 7 }])],
+  ])(
+    "with %s, a backup the storage refuses never keeps the list from being saved",
+    (_case, text) => {
+      const { store, memory, logger } = setUp(text);
+      memory.refused.add(FAVORITES_BACKUP_KEY);
+      store.save();
+      store.toggle(track);
+      store.save();
+      const saved = JSON.parse(memory.items.get(FAVORITES_KEY) ?? "") as FavoriteRecord[];
+      expect(saved.map((record) => record.id)).toContain("t1");
+      expect(logger.warn).toHaveBeenCalledTimes(1);
+      expect(logger.warn).toHaveBeenCalledWith(FAVORITES_BACKUP_FAILED, expect.any(DOMException));
+      // Tried once: later saves do not pay for a write that failed.
+      const backupWrites = memory.backing.setItem.mock.calls.filter(
+        ([key]) => key === FAVORITES_BACKUP_KEY,
+      );
+      expect(backupWrites).toHaveLength(1);
+    },
+  );
+
+  it.each([
+    ["plain text", "x"],
+    ["quotes, which JSON doubles", '"'],
+    ["control characters, which JSON writes six times longer", "\u0001"],
+  ])("a backup of long %s stays within the limit and keeps the beginning", (_case, unit) => {
+    const content = `[{"id":"newest"}` + unit.repeat(FAVORITES_BACKUP_LIMIT);
+    const text = backupText(content, "2026-07-04T18:00:00.000Z");
+    expect(text.length).toBeLessThanOrEqual(FAVORITES_BACKUP_LIMIT);
+    const [entry] = JSON.parse(text);
+    expect(content.startsWith(entry.content)).toBe(true);
+    expect(entry.content.length).toBeGreaterThan(FAVORITES_BACKUP_LIMIT / 8);
+    expect(entry.truncatedFrom).toBe(content.length);
+    expect(JSON.parse(backupText("short", "t"))).toEqual([{ savedAt: "t", content: "short" }]);
   });
 
   it("a full storage keeps the list in memory and says so once until a write succeeds", () => {

@@ -15,7 +15,7 @@ export const LIKE_DELETE_FAILED = "VLM like WordPress delete failed.";
 export const FAVORITES_SAVE_FAILED =
   "VLM favorites could not be saved; they are kept for this run.";
 export const FAVORITES_BACKUP_FAILED =
-  "VLM favorites backup failed; the stored likes are left as they are.";
+  "VLM favorites backup failed; what could not be loaded is not kept.";
 const GENERIC_SYNC_ERROR = "WordPress sync failed";
 
 export interface Logger {
@@ -61,21 +61,24 @@ export function createFavoritesStore(deps: FavoritesStoreDeps): FavoritesStore {
     for (const listener of listeners) listener();
   }
 
-  function updateId(id: string, change: (record: FavoriteRecord) => FavoriteRecord) {
-    // A delivery that ends after its like was removed finds nothing and changes nothing.
-    if (!list.some((record) => record.id === id)) return;
-    setList(list.map((record) => (record.id === id ? change(record) : record)));
+  // A reply concerns the like it was sent for (its track and its client like id), not every
+  // like of the same track: after an unlike and a new like, the first like's late reply must
+  // not mark the new record delivered. A reply whose like was removed meanwhile finds nothing.
+  function updateLike(sent: FavoriteRecord, change: (record: FavoriteRecord) => FavoriteRecord) {
+    const isSent = (record: FavoriteRecord) =>
+      record.id === sent.id && record.clientLikeId === sent.clientLikeId;
+    if (!list.some(isSent)) return;
+    setList(list.map((record) => (isSent(record) ? change(record) : record)));
   }
 
   function deliver(record: FavoriteRecord) {
-    const { id } = record;
-    updateId(id, (current) => ({ ...withoutError(current), syncStatus: "pending" }));
+    updateLike(record, (current) => ({ ...withoutError(current), syncStatus: "pending" }));
     deps.delivery.sendLike(record).then(
-      () => updateId(id, (current) => ({ ...withoutError(current), syncStatus: "synced" })),
+      () => updateLike(record, (current) => ({ ...withoutError(current), syncStatus: "synced" })),
       (failure: unknown) => {
         logger.warn(LIKE_SYNC_FAILED, failure);
         const syncError = failure instanceof Error ? failure.message : GENERIC_SYNC_ERROR;
-        updateId(id, (current) => ({ ...current, syncStatus: "failed", syncError }));
+        updateLike(record, (current) => ({ ...current, syncStatus: "failed", syncError }));
       },
     );
   }
@@ -88,15 +91,15 @@ export function createFavoritesStore(deps: FavoritesStoreDeps): FavoritesStore {
   }
 
   function save() {
+    // The backup is best-effort and tried once: the list in memory holds every like made in
+    // this run, so a failed backup must never keep it from being written.
     if (unsavedBackup !== null) {
+      const content = unsavedBackup;
+      unsavedBackup = null;
       try {
-        deps.storage.backUp(unsavedBackup);
-        unsavedBackup = null;
+        deps.storage.backUp(content);
       } catch (failure) {
-        // Writing the list now would destroy the only copy of what could not be loaded.
-        if (!saveFailureReported) logger.warn(FAVORITES_BACKUP_FAILED, failure);
-        saveFailureReported = true;
-        return;
+        logger.warn(FAVORITES_BACKUP_FAILED, failure);
       }
     }
     try {
