@@ -1,5 +1,9 @@
-import { describe, expect, it } from "vitest";
-import { parseFeedItems, splitFeedItems } from "./feed-loader";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { EMPTY_FEED, loadMixFeed, parseFeedItems, splitFeedItems } from "./feed-loader";
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 function feed(items: string): string {
   return `<?xml version="1.0"?>
@@ -74,5 +78,29 @@ describe("mix and records lists", () => {
     );
     expect(mixes.map((m) => m.title)).toEqual(titles.slice(0, 4));
     expect(records.map((r) => r.title)).toEqual(titles.slice(9, 14));
+  });
+});
+
+describe("loading the feed", () => {
+  it("keeps one request in flight: loads asked for while it is open share its answer", async () => {
+    const replies: ((response: Response) => void)[] = [];
+    const fetchFeed = vi
+      .spyOn(globalThis, "fetch")
+      .mockImplementation(() => new Promise<Response>((resolve) => replies.push(resolve)));
+    const first = loadMixFeed();
+    const second = loadMixFeed();
+    const third = loadMixFeed();
+    expect(fetchFeed).toHaveBeenCalledTimes(1);
+    const body = feed(item("Deep House Mix 1"));
+    replies[0]({ ok: true, status: 200, text: async () => body } as Response);
+    const lists = await first;
+    expect(lists.mixes.map((mix) => mix.title)).toEqual(["Deep House Mix 1"]);
+    expect(await second).toBe(lists);
+    expect(await third).toBe(lists);
+
+    const after = loadMixFeed();
+    expect(fetchFeed).toHaveBeenCalledTimes(2);
+    replies[1]({ ok: false, status: 503 } as Response);
+    expect(await after).toEqual(EMPTY_FEED);
   });
 });

@@ -86,11 +86,23 @@ async function fetchFeedText(): Promise<string> {
   return response.text();
 }
 
-/** Loads both lists; any failure yields two empty lists, as the cards then say. */
-export async function loadMixFeed(): Promise<FeedLists> {
+async function readMixFeed(): Promise<FeedLists> {
   try {
     return splitFeedItems(parseFeedItems(await fetchFeedText()));
   } catch {
     return EMPTY_FEED;
   }
+}
+
+let openLoad: Promise<FeedLists> | null = null;
+
+/**
+ * Loads both lists; any failure yields two empty lists, as the cards then say. At most one
+ * feed request is in flight: a load asked for while one is open shares that one's answer.
+ */
+export function loadMixFeed(): Promise<FeedLists> {
+  openLoad ??= readMixFeed().finally(() => {
+    openLoad = null;
+  });
+  return openLoad;
 }
