@@ -1,6 +1,7 @@
 // Times the install of a signed update bundle of 1 MB and of 100 MB (random, so the archive is
 // as large as its contents): the whole install_update, and its steps one by one (signature,
-// unpacking, the checks of both folders, the swap). Prints medians in milliseconds.
+// unpacking, the checks of both folders, the swap, removing the old folder). Prints medians in
+// milliseconds.
 // Needs the minisign tool; works in a folder under TMPDIR.
 #include <archive.h>
 #include <archive_entry.h>
@@ -141,7 +142,7 @@ void bench(const fs::path& work, std::size_t bytes, int rounds) {
       reinterpret_cast<const unsigned char*>(archive.data()), archive.size()};
 
   const fs::path installed = work / "opt/radio-velmora-player";
-  std::vector<double> verify, unpack, check, swap, total;
+  std::vector<double> verify, unpack, check, swap, cleanup, total;
   for (int round = 0; round < rounds; ++round) {
     // The whole install, through the one entry point the player uses.
     make_folder(installed, old_files);
@@ -186,13 +187,15 @@ void bench(const fs::path& work, std::size_t bytes, int rounds) {
     start = Clock::now();
     must(exchange_folders(installed, *unpacked), "swap");
     swap.push_back(ms_since(start));
-    fs::remove_all(staging);
+    start = Clock::now();
+    fs::remove_all(staging);  // the old folder went there
+    cleanup.push_back(ms_since(start));
   }
   std::printf(
       "%7.1f MB archive, %d rounds: install_update %8.1f ms | verify %7.1f  unpack %7.1f  "
-      "check %6.2f  swap %6.3f ms (medians)\n",
+      "check %6.2f  swap %6.3f  remove old %6.1f ms (medians)\n",
       static_cast<double>(archive.size()) / 1e6, rounds, median(total), median(verify),
-      median(unpack), median(check), median(swap));
+      median(unpack), median(check), median(swap), median(cleanup));
 }
 
 }  // namespace
