@@ -199,66 +199,74 @@ TEST_F(Installer, ExecutableThatIsALinkIsRefused) {
 // written, and the whole tree around it stays byte for byte.
 TEST_F(Installer, RefusesFoldersThatAreNotItsOwnBundle) {
   const fs::path home = work.path() / "home";
+  auto refused = [](const fs::path& target, const std::string& why) {
+    return "Refused to replace " + target.string() + ": " + why;
+  };
+  const fs::path a = work.path() / "a/radio-velmora-player", b = work.path() / "b/prefix",
+                 c = work.path() / "c/radio-velmora-player", d = work.path() / "d/other",
+                 e = work.path() / "e/radio-velmora-player", f = work.path() / "f/build";
   struct Case {
     const char* name;
     fs::path target;
     std::function<void()> prepare;
-    const char* error;
+    std::string error;  // the start of the error
   } cases[] = {
-      {"no manifest", work.path() / "a/radio-velmora-player",
+      {"no manifest", a, [&] { write_file(a / "bin/radio-velmora-player", "x", 0755); },
+       refused(a, "it is not a bundle of its own (The folder " + a.string() +
+                      " has no bundle manifest")},
+      {"a shared prefix with other programs' files", b,
        [&] {
-         write_file(work.path() / "a/radio-velmora-player/bin/radio-velmora-player", "x", 0755);
+         make_bundle_folder(b);
+         write_file(b / "bin/other-program", "other", 0755);
+         write_file(b / "share/org.example.player/storage/likes", "likes");
        },
-       "Refused to replace "},
-      {"a shared prefix with other programs' files", work.path() / "b/prefix",
+       // Which of the two foreign entries is met first depends on the directory order.
+       refused(b, "The folder " + b.string() + " holds a ")},
+      {"an unlisted empty folder", c,
        [&] {
-         make_bundle_folder(work.path() / "b/prefix");
-         write_file(work.path() / "b/prefix/bin/other-program", "other", 0755);
-         write_file(work.path() / "b/prefix/share/org.example.player/storage/likes", "likes");
+         make_bundle_folder(c);
+         fs::create_directories(c / "lib/other");
        },
-       "Refused to replace "},
-      {"an unlisted empty folder", work.path() / "c/radio-velmora-player",
+       refused(c, "The folder " + c.string() +
+                      " holds a folder its bundle manifest does not list: lib")},
+      {"another program's bundle", d, [&] { make_bundle_folder(d, "org.example.other"); },
+       refused(d, "its bundle manifest names org.example.other")},
+      {"a broken manifest", e,
        [&] {
-         make_bundle_folder(work.path() / "c/radio-velmora-player");
-         fs::create_directories(work.path() / "c/radio-velmora-player/lib/other");
+         make_bundle_folder(e);
+         write_file(e / manifest_path, "{\"format\": 1");
        },
-       "Refused to replace "},
-      {"another program's bundle", work.path() / "d/other",
-       [&] { make_bundle_folder(work.path() / "d/other", "org.example.other"); },
-       "Refused to replace "},
-      {"a broken manifest", work.path() / "e/radio-velmora-player",
-       [&] {
-         make_bundle_folder(work.path() / "e/radio-velmora-player");
-         write_file(work.path() / "e/radio-velmora-player" / manifest_path, "{\"format\": 1");
-       },
-       "Refused to replace "},
+       refused(e, "it is not a bundle of its own (Invalid bundle manifest: ")},
       // Even a folder that holds a perfect bundle is refused when it is the home folder.
-      {"the home folder", home, [&] { make_bundle_folder(home); }, "Refused to replace "},
+      {"the home folder", home, [&] { make_bundle_folder(home); },
+       refused(home, "it is a folder other programs share")},
       {"~/.local", home / ".local", [&] { make_bundle_folder(home / ".local"); },
-       "Refused to replace "},
-      {"a build folder", work.path() / "f/build",
+       refused(home / ".local", "it is a folder other programs share")},
+      {"a build folder", f,
        [&] {
-         make_bundle_folder(work.path() / "f/build");
-         write_file(work.path() / "f/build/CMakeCache.txt", "# build folder");
+         make_bundle_folder(f);
+         write_file(f / "CMakeCache.txt", "# build folder");
        },
-       "The program runs from a build folder"},
+       "The program runs from a build folder, not an installed one"},
   };
-  const char* saved_home = std::getenv("HOME");
-  const std::string saved = saved_home ? saved_home : "";
-  setenv("HOME", home.c_str(), 1);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.prepare();
+  // HOME points at the test's own folder while the table runs, and back afterwards.
+  struct HomeFolder {
+    explicit HomeFolder(const fs::path& home)
+        : saved(std::getenv("HOME") ? std::getenv("HOME") : "") {
+      setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeFolder() { saved.empty() ? unsetenv("HOME") : setenv("HOME", saved.c_str(), 1); }
+    std::string saved;
+  } home_folder(home);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    test.prepare();
     const auto before = snapshot(work.path());
-    const Status status = install(Bundle{}.archive(), *key, c.target);
+    const Status status = install(Bundle{}.archive(), *key, test.target);
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().starts_with(c.error)) << status.error();
+    EXPECT_TRUE(status.error().starts_with(test.error)) << status.error();
     EXPECT_EQ(snapshot(work.path()), before);
   }
-  if (saved_home)
-    setenv("HOME", saved.c_str(), 1);
-  else
-    unsetenv("HOME");
 }
 
 TEST_F(Installer, RefusesTheSystemsSharedFolders) {
