@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the demo station's update offer: an installed-folder archive of BUILD_DIR's player
-# with a version marker, signed with the build's demo update key by the minisign tool, and the
-# feed that offers it. Serve OUT_DIR with `vlm-demo-station --updates OUT_DIR`.
+# Makes the demo station's update offer: the update bundle of BUILD_DIR's player (made by
+# scripts/make-update-bundle.sh) whose manifest names VERSION, signed with the build's demo
+# update key by the minisign tool, and the feed that offers it. Serve OUT_DIR with
+# `vlm-demo-station --updates OUT_DIR`.
 #   make-demo-update.sh BUILD_DIR OUT_DIR [VERSION] [SECRET_KEY]
 # VERSION defaults to 0.1.5; SECRET_KEY (default: the build's demo key) lets tests sign with
 # another key.
@@ -19,20 +20,10 @@ for needed in "$build/bin/radio-velmora-player" "$secret_key"; do
 done
 
 mkdir -p "$out"
-stage="$(mktemp -d "$out/.stage-XXXXXX")"
-trap 'rm -rf "$stage"' EXIT
-top="$stage/radio-velmora-player-$version"
-mkdir -p "$top/bin" "$top/share/radio-velmora-player"
-cp "$build/bin/radio-velmora-player" "$top/bin/"
-if [ -d "$build/share/radio-velmora-player" ]; then
-  cp -r "$build/share/radio-velmora-player/." "$top/share/radio-velmora-player/"
-fi
-echo "$version" >"$top/share/radio-velmora-player/update-version"
-tar -czf "$out/$name" -C "$stage" "radio-velmora-player-$version"
-
-rm -f "$out/$name.minisig"
-minisign -S -s "$secret_key" -m "$out/$name" -x "$out/$name.minisig" \
-  -t "radio-velmora-player $version demo build" >/dev/null
+# The build's own install rules make the folder and its bundle manifest; the manifest is
+# labelled with VERSION, so the running build takes it for a newer one.
+bash "$(dirname "$0")/../../scripts/make-update-bundle.sh" --label-version "$version" \
+  "$build" "$secret_key" "$out/$name" >/dev/null
 signature="$(base64 -w0 "$out/$name.minisig")"
 cat >"$out/update.json" <<JSON
 {

@@ -58,7 +58,7 @@ shell::AppContext build_app_context() {
   context.assets = shell::embedded_assets();
   context.main_window_permissions = main_window_permissions();
   context.updater = {std::string(website_origin) + "/vlm-player/update.json",
-                     std::string(update_public_key), std::string(version)};
+                     std::string(update_public_key), std::string(version), std::string(identifier)};
   context.tls = {std::string(webview_trusted_leaf_pem()), webview_trusted_hosts()};
   return context;
 }

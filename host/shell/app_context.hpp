@@ -35,6 +35,7 @@ struct UpdaterSettings {
   std::string endpoint;
   std::string public_key;  // the whole minisign public key file, base64; empty: no updates
   std::string current_version;
+  std::string identifier;  // an update must be a build of the same program
 };
 
 struct TlsTrust {

@@ -27,9 +27,10 @@ int main() {
   shell::ShellBuilder builder;
 
   builder.install(std::make_unique<shell::ProcessFacility>())
-      .install(std::make_unique<shell::UpdaterFacility>(shell::UpdaterSettings{
-          std::string(config::website_origin) + "/vlm-player/update.json",
-          std::string(config::update_public_key), std::string(config::version)}))
+      .install(std::make_unique<shell::UpdaterFacility>(
+          shell::UpdaterSettings{std::string(config::website_origin) + "/vlm-player/update.json",
+                                 std::string(config::update_public_key),
+                                 std::string(config::version), std::string(config::identifier)}))
       .install(std::make_unique<shell::NotificationFacility>(std::string(config::product_name)));
 
   menubar::MenuBarState menu_bar_state;

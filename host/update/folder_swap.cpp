@@ -18,7 +18,7 @@ namespace {
 std::string system_error(int code) { return std::strerror(code); }
 
 Status rename_pair(const fs::path& installed, const fs::path& replacement) {
-  const fs::path aside = replacement.string() + ".old";
+  const fs::path aside = replacement.string() + std::string(aside_suffix);
   if (std::rename(installed.c_str(), aside.c_str()) != 0)
     return make_error("Could not move the installed folder aside: " + system_error(errno));
   if (std::rename(replacement.c_str(), installed.c_str()) != 0) {

@@ -2,6 +2,7 @@
 // Puts a new folder in the place of an installed one in one step, and back again.
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "core/result.hpp"
 
@@ -11,6 +12,10 @@ enum class SwapMethod {
   exchange,     // renameat2(RENAME_EXCHANGE); falls back to rename_pair where unsupported
   rename_pair,  // installed -> aside, replacement -> installed, aside -> replacement
 };
+
+// rename_pair's aside folder is the replacement's path followed by this. A process killed
+// between its first two renames leaves no installed folder and the old one under that name.
+inline constexpr std::string_view aside_suffix = ".old";
 
 // Afterwards `installed` holds what `replacement` held and `replacement` holds the old folder.
 // Both must be on one filesystem. On an error both paths hold what they held before.

@@ -93,7 +93,9 @@ Status check_unpacked_links(const fs::path& top) {
 
 Result<fs::path> extract_single_folder_archive(std::span<const unsigned char> bytes,
                                                const fs::path& destination,
-                                               const ExtractLimits& limits) {
+                                               const ExtractLimits& limits,
+                                               const std::atomic<bool>* cancelled) {
+  const auto stop_asked = [cancelled] { return cancelled != nullptr && cancelled->load(); };
   std::error_code error;
   const fs::path root = fs::canonical(destination, error);
   if (error || !fs::is_directory(root) || !fs::is_empty(root))
@@ -119,6 +121,7 @@ Result<fs::path> extract_single_folder_archive(std::span<const unsigned char> by
   std::uint64_t total = 0, entries = 0;
   archive_entry* entry = nullptr;
   while (true) {
+    if (stop_asked()) return make_error(std::string(extract_cancelled_error));
     const int status = archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN)
@@ -156,7 +159,7 @@ Result<fs::path> extract_single_folder_archive(std::span<const unsigned char> by
     if (type == AE_IFREG && !hardlink) regular_files.insert(relative);
 
     archive_entry_set_pathname(entry, (root / relative).c_str());
-    archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+    archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
     if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
       return make_error("Could not unpack " + name + ": " + error_text(writer.get()));
 
@@ -164,6 +167,7 @@ Result<fs::path> extract_single_folder_archive(std::span<const unsigned char> by
     size_t size = 0;
     la_int64_t offset = 0;
     while (true) {
+      if (stop_asked()) return make_error(std::string(extract_cancelled_error));
       const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
       if (read == ARCHIVE_EOF) break;
       if (read < ARCHIVE_WARN)

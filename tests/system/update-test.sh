@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player installed into a throw-away folder is offered 0.1.5 by the demo station.
-#   update-test.sh BUILD_DIR good           installs it: the folder is swapped and the same
-#                                           process relaunches into the new executable
+#   update-test.sh BUILD_DIR good           installs it: the folder is swapped for the new
+#                                           bundle and the same process relaunches into the
+#                                           new executable
 #   update-test.sh BUILD_DIR bad-signature  the archive is signed with another key: the
 #                                           installed folder stays byte for byte, the overlay
 #                                           shows "Unable to install update."
@@ -15,11 +16,10 @@ work="$VLM_SESSION_DIR/update-$mode"
 rm -rf "$work"
 mkdir -p "$work"
 
-# The installed folder: what an install puts there (the executable and its shared files).
+# The installed folder: a bundle of its own, made by the install rules (with its manifest).
 installed="$work/opt/radio-velmora-player"
-mkdir -p "$installed/bin"
-cp "$build/bin/radio-velmora-player" "$installed/bin/"
-[ -d "$build/share" ] && cp -r "$build/share" "$installed/"
+cmake --install "$build" --prefix "$installed" >/dev/null
+bundle_fields() { cmake -DFOLDER="$1" -P "$root/packaging/check-bundle-manifest.cmake" 2>&1; }
 
 key="$build/demo-update-key/minisign.key"
 if [ "$mode" = bad-signature ]; then
@@ -70,8 +70,10 @@ if [ "$mode" = good ]; then
     [ "$now_inode" != "$old_inode" ] && break
     sleep 0.2
   done
-  [ "$(cat "$installed/share/radio-velmora-player/update-version" 2>/dev/null)" = 0.1.5 ] ||
-    fail "the installed folder does not hold the new build"
+  # The new folder lists exactly what it holds, and names the offered version.
+  fields="$(bundle_fields "$installed")" || fail "the installed folder is not a whole bundle: $fields"
+  [ "$(cut -d' ' -f2 <<<"$fields")" = 0.1.5 ] ||
+    fail "the installed folder does not hold the new build ($fields)"
   [ "$(stat -L -c %i "/proc/$player/exe")" = "$(stat -c %i "$installed/bin/radio-velmora-player")" ] ||
     fail "the process did not relaunch into the new executable"
   kill -0 $player || fail "the player ended instead of relaunching"

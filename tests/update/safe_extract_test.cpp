@@ -54,6 +54,35 @@ TEST_F(SafeExtract, UnpacksOneFolderWithModesAndInsideLinks) {
   EXPECT_EQ(info.st_mode & 07777, 0755u) << "set-user/group-ID bits must be dropped";
 }
 
+TEST_F(SafeExtract, ModesKeepAtMost0755) {
+  struct Case {
+    int archived;
+    unsigned unpacked;
+  } cases[] = {{0777, 0755}, {0666, 0644}, {02775, 0755}, {0600, 0600}, {0713, 0711}};
+  std::vector<ArchiveEntry> entries{{"app/", Kind::folder, "", 0777}};
+  for (const auto& c : cases)
+    entries.push_back({"app/" + std::to_string(c.archived), Kind::file, "x", c.archived});
+  const auto folder = extract(make_archive(entries));
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  struct stat info {};
+  ASSERT_EQ(stat(folder->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u) << "folder";
+  for (const auto& c : cases) {
+    ASSERT_EQ(stat((*folder / std::to_string(c.archived)).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.unpacked) << std::oct << c.archived;
+  }
+}
+
+TEST_F(SafeExtract, ACancelledUnpackingStopsBeforeTheNextEntry) {
+  const std::atomic<bool> cancelled{true};
+  const auto folder = extract_single_folder_archive(
+      bytes_of(make_archive({{"app/", Kind::folder, "", 0755}, {"app/file", Kind::file, "x"}})),
+      destination(), {}, &cancelled);
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), extract_cancelled_error);
+  EXPECT_TRUE(fs::is_empty(destination()));
+}
+
 TEST_F(SafeExtract, HostileArchivesTable) {
   const ArchiveEntry top{"app/", Kind::folder, "", 0755};
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <elf.h>
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -108,6 +109,26 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     entries[fs::relative(item.path(), folder).string()] = description;
   }
   return entries;
+}
+
+std::string this_machine_elf_header() { return read_file("/proc/self/exe").substr(0, 64); }
+
+std::string other_machine_elf_header() {
+  std::string header = this_machine_elf_header();
+  // e_machine, in the header's byte order: EM_X86_64 is 62, EM_AARCH64 183.
+  const bool little = header[EI_DATA] == ELFDATA2LSB;
+  const int at = little ? 18 : 19;
+  header[at] = static_cast<char>(static_cast<unsigned char>(header[at]) == 62 ? 183 : 62);
+  header[little ? 19 : 18] = 0;
+  return header;
+}
+
+std::string manifest_json(const std::string& identifier, const std::string& version,
+                          const std::string& platform, const std::vector<std::string>& files) {
+  std::string text = "{\"format\": 1, \"identifier\": \"" + identifier + "\", \"version\": \"" +
+                     version + "\", \"platform\": \"" + platform + "\", \"files\": [";
+  for (std::size_t i = 0; i < files.size(); ++i) text += (i ? ", \"" : "\"") + files[i] + "\"";
+  return text + "]}\n";
 }
 
 MinisignKey::MinisignKey(const fs::path& folder) : folder_(folder) {

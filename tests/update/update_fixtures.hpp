@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the update tests: throw-away folders, archives written entry by entry (hostile
 // ones included), keys and signatures made by the real minisign tool.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,6 +38,15 @@ std::string to_base64(const std::string& bytes);
 
 // Every entry under `folder` (relative path -> type, mode and content or link target).
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder);
+
+// The first 64 bytes of the running test program: an ELF header for this machine.
+std::string this_machine_elf_header();
+// The same header naming another machine (aarch64 on x86_64, x86_64 elsewhere).
+std::string other_machine_elf_header();
+
+// A bundle manifest as the install rules write it.
+std::string manifest_json(const std::string& identifier, const std::string& version,
+                          const std::string& platform, const std::vector<std::string>& files);
 
 // A key pair made with `minisign -G -W` in its own folder.
 class MinisignKey {

@@ -124,6 +124,10 @@ Status UpdaterFacility::install_archive(const std::string& archive,
   request.public_key_base64 = settings_.public_key;
   request.signature_base64 = offer.download.signature;
   request.installed = *installed_;
+  request.identifier = settings_.identifier;
+  request.current_version = settings_.current_version;
+  request.platform_keys = update::build_platform_keys();
+  request.cancelled = &stopping_;
   return update::install_update(request);
 }
 
