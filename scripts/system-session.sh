@@ -70,9 +70,12 @@ if [ "${VLM_SESSION_TRAY_HOST:-}" != none ] && command -v status-notifier-watche
   pids+=($!)
   tray_host=org.kde.StatusNotifierWatcher
 fi
-if command -v dunst >/dev/null; then
+# VLM_SESSION_NOTIFICATIONS=none leaves the notification daemon out, for tests that bring their own.
+notifications=""
+if [ "${VLM_SESSION_NOTIFICATIONS:-}" != none ] && command -v dunst >/dev/null; then
   dunst -config /dev/null >>"$log" 2>&1 &
   pids+=($!)
+  notifications=org.freedesktop.Notifications
 fi
 # The tray item registers with the watcher when it is built: have the watcher (and the
 # notification daemon) own their names before the command starts.
@@ -80,7 +83,7 @@ has_owner() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
-for name in $tray_host org.freedesktop.Notifications; do
+for name in $tray_host $notifications; do
   for _ in $(seq 1 100); do has_owner "$name" && break; sleep 0.05; done
 done
 
