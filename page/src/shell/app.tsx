@@ -2,7 +2,7 @@
 // the live stream engine, the panels and the host.
 import { AnimatePresence } from "motion/react";
 import { useCallback, useEffect, useState, type MouseEvent } from "react";
-import { useLiveStream } from "../engine/use-live-stream";
+import { useResumableLiveStream } from "../engine/use-live-stream";
 import { notifyTrack } from "../notifications/track-notifier";
 import { useFavorites } from "../sections/likes/use-favorites";
 import { EMPTY_FEED, loadMixFeed, type FeedLists } from "../sections/feed/feed-loader";
@@ -32,7 +32,7 @@ export const FEED_PERIOD_MS = 3600000;
 
 export function App() {
   const { compact, switchView, toggleView } = useWindowMode();
-  const engine = useLiveStream();
+  const [engine, resumeStream] = useResumableLiveStream();
   const favorites = useFavorites(engine.track);
   const mix = useMixPlayback(engine);
   const updateFlow = useUpdateCheck();
@@ -60,7 +60,7 @@ export function App() {
     else engineToggle();
   }, [mixActive, stopMix, engineToggle]);
 
-  useHostEvents({ togglePrimary, toggleView, setVolume: engine.setVolume });
+  useHostEvents({ togglePrimary, toggleView, setVolume: engine.setVolume, resumeStream });
   useMenuBarSync({
     artist: showing.artist,
     isPlaying: showing.audible,
