@@ -16,6 +16,7 @@ import { FullView } from "./full-view";
 import { Aura } from "./aura";
 import { AURA_LEFT, AURA_RIGHT } from "./aura-paint";
 import { artworkToDraw, describeNowShowing, findShownItem } from "./now-showing";
+import { NowPlayingAnnouncer } from "./now-playing-announcer";
 import { SectionCard } from "./section-card";
 import { UpdateOverlay } from "./update-overlay";
 import { WindowHeader } from "./window-header";
@@ -138,7 +139,12 @@ export function App() {
           />
         )}
         <UpdateOverlay flow={updateFlow} />
-        {engine.error && <div className="error-line">{engine.error}</div>}
+        {engine.error && (
+          <div className="error-line" role="alert">
+            {engine.error}
+          </div>
+        )}
+        <NowPlayingAnnouncer title={showing.title} artist={showing.artist} />
       </section>
     </main>
   );
