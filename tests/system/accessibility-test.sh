@@ -56,6 +56,10 @@ for name in Close Minimize Zoom "Switch to compact mode" Volume "Play live radio
 done
 has_control Volume '.value == "72%"' || fail "the volume does not read 72%: $(control Volume)"
 echo "full view: $count controls, all named"
+# The track the page reported is announced politely.
+announced=$(read_page live)
+case "$announced" in "Now playing: "*" by "*) ;; *) fail "no now-playing announcement: '$announced'" ;; esac
+echo "announced: $announced"
 
 # A like, so the likes section has a row to describe.
 read_page press "Add favorite"
