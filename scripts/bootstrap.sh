@@ -17,6 +17,7 @@ APT_PACKAGES=(
   ffmpeg openssl minisign appstream desktop-file-utils
   chromium clang-format clang libclang-rt-14-dev
   sqlite3 xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  python3-gi python3-pyatspi libatk-adaptor jq
 )
 
 missing=()

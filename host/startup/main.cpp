@@ -1,10 +1,12 @@
 // The host process: assembles the shell, registers the page's commands and runs the loop.
+#include <iostream>
 #include <memory>
 
 #include "commands/command_dispatcher.hpp"
 #include "config/build_config.hpp"
 #include "desktop/media_controls.hpp"
 #include "desktop/page_continuity.hpp"
+#include "desktop/resume_after_sleep.hpp"
 #include "menubar/menu_bar_state.hpp"
 #include "menubar/menu_sync.hpp"
 #include "shell/facilities/notification_facility.hpp"
@@ -13,6 +15,7 @@
 #include "shell/media_session.hpp"
 #include "shell/shell_builder.hpp"
 #include "shell/single_instance.hpp"
+#include "shell/system_sleep.hpp"
 #include "startup/context_thread.hpp"
 #include "startup/setup_step.hpp"
 #include "station/station_commands.hpp"
@@ -38,6 +41,7 @@ int main() {
   station::HttpRuntime http;
   std::unique_ptr<desktop::MediaControls> media;
   std::unique_ptr<desktop::PageContinuity> continuity;
+  std::unique_ptr<desktop::ResumeAfterSleep> resume;
   std::unique_ptr<commands::CommandDispatcher> dispatcher;
   builder.invoke_handler_factory([&](shell::App& app) {
     media = std::make_unique<desktop::MediaControls>(app, menu_bar_state);
@@ -66,6 +70,9 @@ int main() {
       const shell::MediaSessionIdentity identity{"radiovelmora", std::string(config::product_name),
                                                  std::string(config::identifier)};
       media->attach(shell::publish_media_session(identity, media->state(), *media));
+      // After a suspend the page reconnects at once instead of waiting to notice the silence.
+      resume = std::make_unique<desktop::ResumeAfterSleep>(app);
+      resume->start(shell::watch_system_sleep, std::cerr);
     }
     return ready;
   });

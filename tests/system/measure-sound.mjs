@@ -3,15 +3,18 @@
 //   measure-sound.mjs FILE            "<median dBFS> <loud share> <median frequency>" over
 //                                     quarter-second windows
 //   measure-sound.mjs --seconds FILE  one line per whole second: "<second> <dBFS> <frequency>"
+//   measure-sound.mjs --onset FILE    the seconds before sound starts that lasts at least
+//                                     0.3 s, to a tenth of a second ("none" without any)
 // A window is loud above -40 dBFS. Frequencies are counted by zero crossings.
 import { readFileSync } from "node:fs";
 
 const rate = 44100;
 const loudDb = -40;
-const perSecond = process.argv[2] === "--seconds";
-const bytes = readFileSync(
-  perSecond ? process.argv[3] : process.argv[2] === "-" ? 0 : process.argv[2],
-);
+const mode = ["--seconds", "--onset"].includes(process.argv[2])
+  ? process.argv[2]
+  : null;
+const file = mode ? process.argv[3] : process.argv[2];
+const bytes = readFileSync(file === "-" ? 0 : file);
 const samples = new Int16Array(
   bytes.buffer,
   bytes.byteOffset,
@@ -38,7 +41,14 @@ const median = (values) => {
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
 };
 
-if (perSecond) {
+if (mode === "--onset") {
+  const size = rate / 10;
+  const loud = [];
+  for (let start = 0; start + size <= samples.length; start += size)
+    loud.push(measure(start, size).db > loudDb);
+  const first = loud.findIndex((_, i) => loud[i] && loud[i + 1] && loud[i + 2]);
+  console.log(first < 0 ? "none" : (first / 10).toFixed(1));
+} else if (mode === "--seconds") {
   const lines = [];
   for (let second = 0; (second + 1) * rate <= samples.length; second++) {
     const { db, frequency } = measure(second * rate, rate);

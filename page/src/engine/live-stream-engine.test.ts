@@ -660,6 +660,43 @@ describe("what the listener sees while a reconnect is pending", () => {
   });
 });
 
+describe("waking from sleep", () => {
+  it("starts a stream the listener wants afresh at once, pending reconnect or not", async () => {
+    const { world, engine: created, state } = setup();
+    state().toggle();
+    await advance(1000);
+    const stale = world.element;
+    created.resume();
+    expect(world.elements).toHaveLength(2);
+    expect(stale).toMatchObject({ removed: true, paused: true });
+    expect(state()).toMatchObject({ shouldPlay: true, isLoading: true });
+    await advance(1000);
+    expect(state()).toMatchObject({ status: "live", isPlaying: true });
+    expect(world.attached.size).toBe(1);
+
+    world.element.fire("ended"); // a reconnect is now 1600 ms away
+    created.resume();
+    await advance(0);
+    expect(world.elements).toHaveLength(3);
+    await advance(5000);
+    expect(world.elements).toHaveLength(3); // the pending reconnect did not run as well
+    expect(state().status).toBe("live");
+  });
+
+  it("leaves a stopped stream alone", async () => {
+    const { world, engine: created, state } = setup();
+    created.resume(); // never played
+    state().toggle();
+    await advance(1000);
+    state().stop();
+    created.resume();
+    await advance(10000);
+    expect(world.elements).toHaveLength(1);
+    expect(world.attached.size).toBe(0);
+    expect(state()).toMatchObject({ status: "idle", shouldPlay: false, isPlaying: false });
+  });
+});
+
 describe("now-playing refresh", () => {
   const reply = (id: string): NowPlayingState => ({
     track: { id, artist: "A", title: `T ${id}` },

@@ -203,6 +203,15 @@ export class LiveStreamEngine {
     this.publish({ shouldPlay: false, isLoading: false, isPlaying: false, status: "idle" });
   };
 
+  /**
+   * The machine woke from sleep: whatever the stream was doing is stale, so a stream the
+   * listener wants starts afresh at once instead of waiting for the checks to notice silence.
+   */
+  resume(): void {
+    if (this.disposed || !this.shouldPlay) return;
+    void this.start();
+  }
+
   readonly setVolume = (value: number | ((current: number) => number)): void => {
     const next = typeof value === "function" ? value(this.values.volume) : value;
     if (this.attempt) this.attempt.element.volume = next;

@@ -47,7 +47,10 @@ function stateBeforeEngine(calls: EarlyCalls): LiveStreamState {
   };
 }
 
-export function useLiveStream(makeDeps: () => EngineDeps = browserDeps): LiveStreamState {
+/** The engine's state, and the call that restarts a wanted stream after the machine woke. */
+export function useResumableLiveStream(
+  makeDeps: () => EngineDeps = browserDeps,
+): [LiveStreamState, () => void] {
   const [engine, setEngine] = useState<LiveStreamEngine | null>(null);
   const [early] = useState(() => {
     const calls = new EarlyCalls();
@@ -74,5 +77,10 @@ export function useLiveStream(makeDeps: () => EngineDeps = browserDeps): LiveStr
     [engine],
   );
   const getState = useCallback(() => (engine ? engine.getState() : early.state), [engine, early]);
-  return useSyncExternalStore(subscribe, getState, getState);
+  const resume = useCallback(() => early.calls.run((created) => created.resume()), [early]);
+  return [useSyncExternalStore(subscribe, getState, getState), resume];
+}
+
+export function useLiveStream(makeDeps: () => EngineDeps = browserDeps): LiveStreamState {
+  return useResumableLiveStream(makeDeps)[0];
 }

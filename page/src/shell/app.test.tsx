@@ -12,6 +12,7 @@ import { COMPACT_FLAG_KEY, COMPACT_POSITION_KEY } from "./window-storage";
 
 vi.mock("../engine/use-live-stream", async () => ({
   useLiveStream: (await import("./testing/fake-live-stream")).useFakeLiveStream,
+  useResumableLiveStream: (await import("./testing/fake-live-stream")).useFakeResumableLiveStream,
 }));
 vi.mock("../waveform/waveform", () => ({
   Waveform: ({ compact }: { compact?: boolean }) => (
@@ -233,6 +234,7 @@ describe("host events", () => {
     "vlm-toggle-compact",
     "vlm-volume-set",
     "vlm-volume-nudge",
+    "vlm-system-resumed",
   ];
 
   it("clamps the volume the menu sends", async () => {
@@ -259,6 +261,14 @@ describe("host events", () => {
     for (const event of EVENTS) expect(host.handlerCount(event)).toBe(1);
     act(() => host.emit("vlm-volume-nudge", 0.08));
     expect(fakeEngine.volume).toBeCloseTo(0.28);
+  });
+
+  it("hands each wake-up of the system to the engine, which decides whether to reconnect", async () => {
+    renderApp();
+    await settle();
+    act(() => host.emit("vlm-system-resumed"));
+    expect(fakeEngine.resume).toHaveBeenCalledTimes(1);
+    expect(fakeEngine.operations.toggle).not.toHaveBeenCalled();
   });
 
   it("toggles the view from the latest state, even twice before a render", async () => {

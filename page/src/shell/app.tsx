@@ -2,7 +2,7 @@
 // the live stream engine, the panels and the host.
 import { AnimatePresence } from "motion/react";
 import { useCallback, useEffect, useState, type MouseEvent } from "react";
-import { useLiveStream } from "../engine/use-live-stream";
+import { useResumableLiveStream } from "../engine/use-live-stream";
 import { notifyTrack } from "../notifications/track-notifier";
 import { useFavorites } from "../sections/likes/use-favorites";
 import { EMPTY_FEED, loadMixFeed, type FeedLists } from "../sections/feed/feed-loader";
@@ -16,6 +16,7 @@ import { FullView } from "./full-view";
 import { Aura } from "./aura";
 import { AURA_LEFT, AURA_RIGHT } from "./aura-paint";
 import { artworkToDraw, describeNowShowing, findShownItem } from "./now-showing";
+import { NowPlayingAnnouncer } from "./now-playing-announcer";
 import { SectionCard } from "./section-card";
 import { UpdateOverlay } from "./update-overlay";
 import { WindowHeader } from "./window-header";
@@ -32,7 +33,7 @@ export const FEED_PERIOD_MS = 3600000;
 
 export function App() {
   const { compact, switchView, toggleView } = useWindowMode();
-  const engine = useLiveStream();
+  const [engine, resumeStream] = useResumableLiveStream();
   const favorites = useFavorites(engine.track);
   const mix = useMixPlayback(engine);
   const updateFlow = useUpdateCheck();
@@ -60,7 +61,7 @@ export function App() {
     else engineToggle();
   }, [mixActive, stopMix, engineToggle]);
 
-  useHostEvents({ togglePrimary, toggleView, setVolume: engine.setVolume });
+  useHostEvents({ togglePrimary, toggleView, setVolume: engine.setVolume, resumeStream });
   useMenuBarSync({
     artist: showing.artist,
     isPlaying: showing.audible,
@@ -138,7 +139,12 @@ export function App() {
           />
         )}
         <UpdateOverlay flow={updateFlow} />
-        {engine.error && <div className="error-line">{engine.error}</div>}
+        {engine.error && (
+          <div className="error-line" role="alert">
+            {engine.error}
+          </div>
+        )}
+        <NowPlayingAnnouncer title={showing.title} artist={showing.artist} />
       </section>
     </main>
   );

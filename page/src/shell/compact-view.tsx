@@ -41,10 +41,7 @@ export function CompactView({ engine, showing, onPrimary, onFull }: CompactViewP
         <p>{showing.artist}</p>
       </div>
       <Waveform active={engine.isPlaying} analyser={engine.analyser} compact />
-      <div className="compact-volume">
-        <Volume2 size={16} />
-        <VolumeSlider volume={engine.volume} onVolume={engine.setVolume} />
-      </div>
+      {/* Pinned top right, so it comes before the volume pinned bottom right. */}
       <button
         type="button"
         className="compact-expand-button"
@@ -53,6 +50,10 @@ export function CompactView({ engine, showing, onPrimary, onFull }: CompactViewP
       >
         {texts.expandFull}
       </button>
+      <div className="compact-volume">
+        <Volume2 size={16} />
+        <VolumeSlider volume={engine.volume} onVolume={engine.setVolume} />
+      </div>
     </motion.div>
   );
 }

@@ -18,7 +18,7 @@ export function PrimaryControl({ className, audible, busy, onToggle }: PrimaryCo
       onClick={onToggle}
     >
       {busy ? (
-        <span className="spinner" />
+        <span className="spinner" aria-hidden="true" />
       ) : (
         <img
           className="playback-button-image"
@@ -42,6 +42,7 @@ export function VolumeSlider({
     <input
       type="range"
       aria-label={texts.volume}
+      aria-valuetext={`${Math.round(volume * 100)}${texts.percentSign}`}
       min={0}
       max={1}
       step={0.01}

@@ -1,6 +1,7 @@
-// The menu bar's four events. One subscription per event lives as long as the shell; each
-// handler reads the actions of the latest render, so re-renders (a fast volume drag) never
-// renew or double the subscriptions, and every event acts on the state of its moment.
+// The host's events: the menu bar's four and the system's wake-up. One subscription per event
+// lives as long as the shell; each handler reads the actions of the latest render, so
+// re-renders (a fast volume drag) never renew or double the subscriptions, and every event
+// acts on the state of its moment.
 import { useEffect, useRef } from "react";
 import { listen } from "../bridge/host-bridge";
 import type { LiveStreamState } from "../engine/live-stream-types";
@@ -12,12 +13,15 @@ export const HOST_EVENTS = {
   toggleCompact: "vlm-toggle-compact",
   volumeSet: "vlm-volume-set",
   volumeNudge: "vlm-volume-nudge",
+  systemResumed: "vlm-system-resumed",
 } as const;
 
 export interface HostEventActions {
   togglePrimary: () => void;
   toggleView: () => void;
   setVolume: LiveStreamState["setVolume"];
+  /** The machine woke from sleep: a stream the listener wants reconnects at once. */
+  resumeStream: () => void;
 }
 
 export function useHostEvents(actions: HostEventActions): void {
@@ -38,6 +42,7 @@ export function useHostEvents(actions: HostEventActions): void {
         if (nudgedVolume(0, payload) === null) return;
         latest.current.setVolume((current) => nudgedVolume(current, payload) ?? current);
       },
+      [HOST_EVENTS.systemResumed]: () => latest.current.resumeStream(),
     };
     const withdrawals = Object.entries(handlers).map(([event, handler]) =>
       holdSubscription(() => listen(event, handler)),

@@ -27,7 +27,7 @@ export function WindowHeader({
 }: WindowHeaderProps) {
   return (
     <header className="window-header">
-      <div className="traffic-lights" aria-label={texts.windowControls}>
+      <div className="traffic-lights" role="group" aria-label={texts.windowControls}>
         <button
           type="button"
           className="traffic red"
@@ -59,6 +59,7 @@ export function WindowHeader({
             key={key}
             type="button"
             className={key === activeSection ? "top-nav-item active" : "top-nav-item"}
+            aria-pressed={key === activeSection}
             onClick={() => onSection(key)}
           >
             {texts.nav[key]}

@@ -38,6 +38,9 @@ export const interfaceTexts = {
   statusLive: "LIVE",
   statusReconnecting: "RECONNECTING",
   statusIdle: "ON AIR",
+  percentSign: "%",
+  nowPlaying: "Now playing",
+  nowPlayingBy: "by",
 
   // Likes
   likedAt: "Liked",
@@ -51,6 +54,11 @@ export const interfaceTexts = {
   syncFailed: "OFFLINE",
   syncPending: "PENDING",
   syncSynced: "SYNCED",
+  // Read by screen readers with each like: its delivery status in plain words.
+  syncDescriptionLocal: "local",
+  syncDescriptionFailed: "failed",
+  syncDescriptionPending: "pending",
+  syncDescriptionSynced: "synced",
 
   // Schedule
   scheduleHeading: "PROGRAM",

@@ -1,6 +1,7 @@
 // The "likes" section: every liked track with its sync badge, the waiting count and the
 // retry and remove actions.
 import { Heart, RefreshCw, X } from "lucide-react";
+import { useId } from "react";
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import { offersRetry, waitingCount, type FavoriteRecord } from "./favorite-record";
 import type { FavoritesStore } from "./use-favorites";
@@ -10,6 +11,14 @@ const BADGE_TEXTS: Record<string, string> = {
   synced: texts.syncSynced,
   failed: texts.syncFailed,
   local: texts.syncLocal,
+};
+
+// What a screen reader says about each like's delivery, beside the badge's word.
+const SYNC_DESCRIPTIONS: Record<string, string> = {
+  pending: texts.syncDescriptionPending,
+  synced: texts.syncDescriptionSynced,
+  failed: texts.syncDescriptionFailed,
+  local: texts.syncDescriptionLocal,
 };
 
 const likedAtFormat = new Intl.DateTimeFormat("en-GB", {
@@ -34,8 +43,9 @@ export function waitingLine(waiting: number): string {
 
 function LikesItem({ record, store }: { record: FavoriteRecord; store: FavoritesStore }) {
   const status = String(record.syncStatus);
+  const descriptionId = useId();
   return (
-    <li className="likes-list-item">
+    <li className="likes-list-item" aria-describedby={descriptionId}>
       {record.artUrl ? (
         <img src={record.artUrl} alt="" draggable={false} />
       ) : (
@@ -47,12 +57,16 @@ function LikesItem({ record, store }: { record: FavoriteRecord; store: Favorites
         <small>{`${texts.likedAt} ${formatLikedAt(record.likedAt)}`}</small>
       </div>
       <span className={`likes-sync-badge ${status}`}>{BADGE_TEXTS[status] ?? texts.syncLocal}</span>
+      <span id={descriptionId} hidden>
+        {SYNC_DESCRIPTIONS[status] ?? texts.syncDescriptionLocal}
+      </span>
       <div className="likes-actions">
         {offersRetry(record) && (
           <button
             type="button"
             className="likes-action-button"
             aria-label={`${texts.retrySync}: ${record.title}`}
+            aria-describedby={descriptionId}
             onClick={() => store.retryFavoriteSync(record.id)}
           >
             <RefreshCw size={12} />
@@ -62,6 +76,7 @@ function LikesItem({ record, store }: { record: FavoriteRecord; store: Favorites
           type="button"
           className="likes-action-button likes-remove"
           aria-label={`${texts.removeFavorite}: ${record.title}`}
+          aria-describedby={descriptionId}
           onClick={() => store.removeFavorite(record.id)}
         >
           <X size={13} />

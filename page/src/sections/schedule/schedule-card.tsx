@@ -19,7 +19,7 @@ export function ScheduleCard({
   return (
     <div className="schedule-card">
       <div className="schedule-clock-stage">
-        <div className="analog-clock" style={clock.angleStyle as CSSProperties}>
+        <div className="analog-clock" aria-hidden="true" style={clock.angleStyle as CSSProperties}>
           <span className="clock-hand hour-hand" />
           <span className="clock-hand minute-hand" />
           <span className="clock-hand second-hand" />

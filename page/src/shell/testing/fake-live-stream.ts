@@ -42,8 +42,12 @@ const operations = {
 
 snapshot = { ...data, ...operations };
 
+// The restart after a wake-up is no part of the state the shell renders from.
+const resume = vi.fn();
+
 export const fakeEngine = {
   operations,
+  resume,
   set(next: Partial<EngineData>) {
     publish(next);
   },
@@ -52,9 +56,14 @@ export const fakeEngine = {
   },
   reset() {
     Object.values(operations).forEach((operation) => operation.mockClear());
+    resume.mockClear();
     publish(initialData());
   },
 };
+
+export function useFakeResumableLiveStream(): [LiveStreamState, () => void] {
+  return [useFakeLiveStream(), resume];
+}
 
 export function useFakeLiveStream(): LiveStreamState {
   return useSyncExternalStore(
