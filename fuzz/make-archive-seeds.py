@@ -61,6 +61,12 @@ SEEDS = {
         entry("app/a", "sym", b"."),
         entry("app/b", "sym", b"a/a/../../../outside"),
     ],
+    # Lexically inside (each "a" counts as a folder), really three folders above "app".
+    "symlink-chain-real.tar": [
+        TOP,
+        entry("app/a", "sym", b"."),
+        entry("app/b", "sym", b"a/a/a/../../.."),
+    ],
     "write-through-link.tar": [
         TOP,
         entry("app/sub/", "dir"),

@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TY
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVLM_BUILD_PAGE=OFF -DVLM_PAGE_DIST="$page_dist" -DVLM_BUILD_FUZZERS=ON >/dev/null
-cmake --build "$build" -j2 --target vlm_sanitized_tests
+cmake --build "$build" -j"$(nproc)" --target vlm_sanitized_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Only what was built: the display, system and packaging tests and the tests of programs
