@@ -3,6 +3,7 @@
 # own folder and runs each for a fixed time, starting from the corpus kept in fuzz/corpus.
 # Prints, per target, the runs made, the corpus reached and whether anything was found.
 #   bench/fuzz/run-fuzzers.sh [seconds per target (default 60)] [build folder (default build-fuzz)]
+#                             [target names (default: every folder in fuzz/corpus)]
 # New inputs go to the build folder, never into fuzz/corpus; a crash leaves its input there
 # as crash-* and fails the script (make it a regression test and add it to the corpus).
 set -euo pipefail
@@ -19,8 +20,10 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TY
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVLM_BUILD_FUZZERS=ON -DVLM_BUILD_TESTS=OFF -DVLM_BUILD_PAGE=OFF \
   -DVLM_PAGE_DIST="$page_dist" >/dev/null
-targets=()
-for corpus in fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); done
+targets=("${@:3}")
+if [ ${#targets[@]} -eq 0 ]; then
+  for corpus in fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); done
+fi
 cmake --build "$build" -j2 --target "${targets[@]/#/vlm_fuzz_}"
 
 export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
