@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "station/reason_phrase.hpp"
 
@@ -27,6 +30,7 @@ struct Transfer {
   std::string body;
   std::uint64_t max_body = 0;
   bool too_large = false;
+  bool out_of_memory = false;
   bool stopped_by_status = false;
   bool idle_timeout = false;
   std::optional<std::chrono::milliseconds> idle_limit;
@@ -48,33 +52,48 @@ size_t on_header(char*, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const size_t length = size * count;
-  t->last_byte = Clock::now();
-  const long status = t->status();
+// Takes one piece of the body; returns how much of it was taken (less ends the transfer).
+size_t keep_body(Transfer& t, const char* data, size_t length) {
+  const long status = t.status();
   if (status < 200 || status > 299) {
-    t->stopped_by_status = true;  // the body of a failure is not wanted
+    t.stopped_by_status = true;  // the body of a failure is not wanted
     return 0;
   }
-  if (t->progress && !t->started) {
-    t->started = true;
+  if (!t.started) {
+    t.started = true;
     curl_off_t declared = -1;
-    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-    if (declared > 0 && static_cast<std::uint64_t>(declared) > t->max_body) {
-      t->too_large = true;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    if (declared > 0 && static_cast<std::uint64_t>(declared) > t.max_body) {
+      t.too_large = true;
       return 0;
     }
-    if (t->progress->started)
-      t->progress->started(declared >= 0 ? std::optional<std::uint64_t>(declared) : std::nullopt);
+    // One allocation for a declared length; a length that cannot be had ends here.
+    if (declared > 0) t.body.reserve(static_cast<std::size_t>(declared));
+    if (t.progress && t.progress->started)
+      t.progress->started(declared >= 0 ? std::optional<std::uint64_t>(declared) : std::nullopt);
   }
-  if (t->body.size() + length > t->max_body) {
-    t->too_large = true;
+  if (t.body.size() + length > t.max_body) {
+    t.too_large = true;
     return 0;
   }
-  t->body.append(data, length);
-  if (t->progress && t->progress->chunk) t->progress->chunk(length);
+  t.body.append(data, length);
+  if (t.progress && t.progress->chunk) t.progress->chunk(length);
   return length;
+}
+
+// No exception may unwind through libcurl: a body (or a listener) that runs out of memory
+// ends the transfer with an error instead.
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  t->last_byte = Clock::now();
+  try {
+    return keep_body(*t, data, size * count);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  t->out_of_memory = true;
+  std::string().swap(t->body);
+  return 0;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -125,6 +144,7 @@ bool configure(Transfer& t, const std::string& url, const char* accept, const ch
 }
 
 std::string failure_text(const Transfer& t, CURLcode code) {
+  if (t.out_of_memory) return std::string(out_of_memory_error);
   if (t.idle_timeout)
     return "The download stalled: nothing arrived for " + std::to_string(t.idle_limit->count()) +
            " ms";
@@ -164,6 +184,7 @@ Result<std::optional<UpdateOffer>> check_for_update(const UpdaterHttp& http,
     const CURLcode code = curl_easy_perform(t.easy);
     const long status = t.status();
     if (t.too_large) return make_error("Invalid release feed: larger than 1 MiB");
+    if (t.out_of_memory) return make_error(std::string(out_of_memory_error));
     if (code != CURLE_OK && !t.stopped_by_status) {
       kept_error = failure_text(t, code);
       continue;
@@ -197,14 +218,28 @@ Result<std::string> download_update(const UpdaterHttp& http, const DownloadReque
   t.progress = &progress;
   t.idle_limit = request.idle_limit;
   HeaderList headers(nullptr, curl_slist_free_all);
+  const long total_ms = static_cast<long>(request.total_limit.count());
+  const long connect_ms = std::min(static_cast<long>(request.idle_limit.count()), total_ms);
+  // libcurl counts the speed floor in whole seconds.
+  const long floor_seconds = static_cast<long>((request.idle_limit.count() + 999) / 1000);
   if (!configure(t, request.url, "application/octet-stream", "http,https", headers) ||
-      curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS,
-                       static_cast<long>(request.idle_limit.count())) != CURLE_OK)
+      curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) != CURLE_OK ||
+      curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, total_ms) != CURLE_OK ||
+      curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_LIMIT,
+                       static_cast<long>(request.min_bytes_per_second)) != CURLE_OK ||
+      curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_TIME,
+                       request.min_bytes_per_second > 0 ? std::max(floor_seconds, 1L) : 0L) !=
+          CURLE_OK)
     return make_error("Could not set up the download request");
 
+  const auto began = Clock::now();
   const CURLcode code = curl_easy_perform(t.easy);
   const long status = t.status();
   if (t.too_large) return make_error("The download is larger than the updater accepts");
+  // A time-out before the whole-request limit was the connect limit or the speed floor.
+  if (code == CURLE_OPERATION_TIMEDOUT && !t.idle_timeout &&
+      Clock::now() - began >= request.total_limit)
+    return make_error(std::string(download_too_long_error) + std::to_string(total_ms) + " ms");
   if (code != CURLE_OK && !t.stopped_by_status) return make_error(failure_text(t, code));
   if (status < 200 || status > 299)
     return make_error("Download request failed with status: " + station::status_line_text(status));
