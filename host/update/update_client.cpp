@@ -35,6 +35,11 @@ struct Transfer {
   bool idle_timeout = false;
   std::optional<std::chrono::milliseconds> idle_limit;
   Clock::time_point last_byte = Clock::now();
+  // The speed floor: at least `floor_bytes` in each idle limit from the first response byte on.
+  std::uint64_t floor_bytes = 0;
+  bool too_slow = false;
+  std::optional<Clock::time_point> window_start;
+  std::uint64_t window_received = 0;
   const DownloadProgress* progress = nullptr;
   bool started = false;
   CURL* easy = nullptr;
@@ -48,7 +53,9 @@ struct Transfer {
 };
 
 size_t on_header(char*, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->last_byte = Clock::now();
+  auto* t = static_cast<Transfer*>(user);
+  t->last_byte = Clock::now();
+  if (!t->window_start) t->window_start = t->last_byte;
   return size * count;
 }
 
@@ -96,12 +103,22 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return 0;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->http->cancelled && t->http->cancelled->load()) return 1;
-  if (t->idle_limit && Clock::now() - t->last_byte > *t->idle_limit) {
+  const auto now = Clock::now();
+  if (t->idle_limit && now - t->last_byte > *t->idle_limit) {
     t->idle_timeout = true;
     return 1;
+  }
+  if (t->floor_bytes > 0 && t->window_start && now - *t->window_start >= *t->idle_limit) {
+    const auto total = static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0));
+    if (total - t->window_received < t->floor_bytes) {
+      t->too_slow = true;
+      return 1;
+    }
+    t->window_start = now;
+    t->window_received = total;
   }
   return 0;
 }
@@ -148,6 +165,9 @@ std::string failure_text(const Transfer& t, CURLcode code) {
   if (t.idle_timeout)
     return "The download stalled: nothing arrived for " + std::to_string(t.idle_limit->count()) +
            " ms";
+  if (t.too_slow)
+    return "The download is too slow: less than " + std::to_string(t.floor_bytes) +
+           " bytes arrived in " + std::to_string(t.idle_limit->count()) + " ms";
   if (t.http->cancelled && t.http->cancelled->load()) return "The request was cancelled";
   return t.error_text[0] ? std::string(t.error_text) : std::string(curl_easy_strerror(code));
 }
@@ -217,28 +237,21 @@ Result<std::string> download_update(const UpdaterHttp& http, const DownloadReque
   t.max_body = request.max_bytes;
   t.progress = &progress;
   t.idle_limit = request.idle_limit;
+  t.floor_bytes =
+      request.min_bytes_per_second * static_cast<std::uint64_t>(request.idle_limit.count()) / 1000;
   HeaderList headers(nullptr, curl_slist_free_all);
   const long total_ms = static_cast<long>(request.total_limit.count());
   const long connect_ms = std::min(static_cast<long>(request.idle_limit.count()), total_ms);
-  // libcurl counts the speed floor in whole seconds.
-  const long floor_seconds = static_cast<long>((request.idle_limit.count() + 999) / 1000);
   if (!configure(t, request.url, "application/octet-stream", "http,https", headers) ||
       curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) != CURLE_OK ||
-      curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, total_ms) != CURLE_OK ||
-      curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_LIMIT,
-                       static_cast<long>(request.min_bytes_per_second)) != CURLE_OK ||
-      curl_easy_setopt(t.easy, CURLOPT_LOW_SPEED_TIME,
-                       request.min_bytes_per_second > 0 ? std::max(floor_seconds, 1L) : 0L) !=
-          CURLE_OK)
+      curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, total_ms) != CURLE_OK)
     return make_error("Could not set up the download request");
 
-  const auto began = Clock::now();
   const CURLcode code = curl_easy_perform(t.easy);
   const long status = t.status();
   if (t.too_large) return make_error("The download is larger than the updater accepts");
-  // A time-out before the whole-request limit was the connect limit or the speed floor.
-  if (code == CURLE_OPERATION_TIMEDOUT && !t.idle_timeout &&
-      Clock::now() - began >= request.total_limit)
+  // Once a response has begun, the connect limit is over: a time-out is the whole-request one.
+  if (code == CURLE_OPERATION_TIMEDOUT && t.window_start)
     return make_error(std::string(download_too_long_error) + std::to_string(total_ms) + " ms");
   if (code != CURLE_OK && !t.stopped_by_status) return make_error(failure_text(t, code));
   if (status < 200 || status > 299)

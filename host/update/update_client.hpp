@@ -29,7 +29,8 @@ inline constexpr std::chrono::milliseconds default_limit{8000};
 inline constexpr std::uint64_t max_download_bytes = std::uint64_t{512} << 20;
 // A whole download, from connecting to its last byte, ends after 10 minutes however it moves.
 inline constexpr std::chrono::milliseconds download_total_limit{600'000};
-// A download slower than this for a whole idle limit (rounded up to seconds) ends too.
+// A download that receives less than this, averaged over each idle limit from the start of the
+// response, ends too.
 inline constexpr std::uint64_t download_min_bytes_per_second = 1024;
 
 // Fails with `insecure_endpoint_error` unless every address is https.

@@ -185,7 +185,7 @@ TEST_F(UpdateClient, TricklingDownloadsEndAtTheirLimits) {
        std::chrono::milliseconds(1500), 1024, max_download_bytes,
        std::string(download_too_long_error) + "1500 ms"},
       {"below the speed floor", "/trickle?piece=1&every=50", download_total_limit, 1024,
-       max_download_bytes, "Operation too slow"},
+       max_download_bytes, "The download is too slow: less than 1024 bytes arrived in 1000 ms"},
       {"past the cap without a length", "/trickle?piece=16384&every=1", download_total_limit, 0,
        64 * 1024, "The download is larger than the updater accepts"},
   };
