@@ -160,6 +160,39 @@ bool configure(Transfer& t, const std::string& url, const char* accept, const ch
   return ok && headers;
 }
 
+// curl_easy_perform, but one that notices the cancel flag within `cancel_check` even while
+// libcurl waits for a silent peer (its own waits last up to a second).
+constexpr std::chrono::milliseconds cancel_check{50};
+
+CURLcode perform(Transfer& t) {
+  using Multi = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+  Multi multi(curl_multi_init(), curl_multi_cleanup);
+  if (!multi || curl_multi_add_handle(multi.get(), t.easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == t.easy)
+          code = message->data.result;
+      break;
+    }
+    if (t.http->cancelled && t.http->cancelled->load()) break;
+    if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(cancel_check.count()), nullptr) !=
+        CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), t.easy);
+  return code;
+}
+
 std::string failure_text(const Transfer& t, CURLcode code) {
   if (t.out_of_memory) return std::string(out_of_memory_error);
   if (t.idle_timeout)
@@ -201,7 +234,7 @@ Result<std::optional<UpdateOffer>> check_for_update(const UpdaterHttp& http,
                          static_cast<long>(request.limit.count())) != CURLE_OK)
       return make_error("Could not set up the update request");
 
-    const CURLcode code = curl_easy_perform(t.easy);
+    const CURLcode code = perform(t);
     const long status = t.status();
     if (t.too_large) return make_error("Invalid release feed: larger than 1 MiB");
     if (t.out_of_memory) return make_error(std::string(out_of_memory_error));
@@ -247,7 +280,7 @@ Result<std::string> download_update(const UpdaterHttp& http, const DownloadReque
       curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, total_ms) != CURLE_OK)
     return make_error("Could not set up the download request");
 
-  const CURLcode code = curl_easy_perform(t.easy);
+  const CURLcode code = perform(t);
   const long status = t.status();
   if (t.too_large) return make_error("The download is larger than the updater accepts");
   // Once a response has begun, the connect limit is over: a time-out is the whole-request one.
