@@ -29,11 +29,13 @@ int main() {
 
   shell::ShellBuilder builder;
 
+  auto updater = std::make_unique<shell::UpdaterFacility>(
+      shell::UpdaterSettings{std::string(config::website_origin) + "/vlm-player/update.json",
+                             std::string(config::update_public_key), std::string(config::version),
+                             std::string(config::identifier)});
+  shell::UpdaterFacility& updater_in_shell = *updater;
   builder.install(std::make_unique<shell::ProcessFacility>())
-      .install(std::make_unique<shell::UpdaterFacility>(
-          shell::UpdaterSettings{std::string(config::website_origin) + "/vlm-player/update.json",
-                                 std::string(config::update_public_key),
-                                 std::string(config::version), std::string(config::identifier)}))
+      .install(std::move(updater))
       .install(std::make_unique<shell::NotificationFacility>(std::string(config::product_name)));
 
   menubar::MenuBarState menu_bar_state;
@@ -76,9 +78,12 @@ int main() {
     }
     return ready;
   });
-  // No transfer may run under the libraries' exit-time clean-up, and no late reply may reach
-  // an application that is gone.
-  builder.before_exit([&http] { http.stop(); });
+  // No transfer or install may run under the libraries' exit-time clean-up, and no late reply
+  // may reach an application that is gone.
+  builder.before_exit([&http, &updater_in_shell] {
+    http.stop();
+    updater_in_shell.stop();
+  });
 
   shell::AppContext context = startup::build_context_on_large_stack();
   return builder.run(std::move(context));

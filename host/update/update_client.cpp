@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "station/reason_phrase.hpp"
 
@@ -27,10 +30,16 @@ struct Transfer {
   std::string body;
   std::uint64_t max_body = 0;
   bool too_large = false;
+  bool out_of_memory = false;
   bool stopped_by_status = false;
   bool idle_timeout = false;
   std::optional<std::chrono::milliseconds> idle_limit;
   Clock::time_point last_byte = Clock::now();
+  // The speed floor: at least `floor_bytes` in each idle limit from the first response byte on.
+  std::uint64_t floor_bytes = 0;
+  bool too_slow = false;
+  std::optional<Clock::time_point> window_start;
+  std::uint64_t window_received = 0;
   const DownloadProgress* progress = nullptr;
   bool started = false;
   CURL* easy = nullptr;
@@ -44,45 +53,72 @@ struct Transfer {
 };
 
 size_t on_header(char*, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->last_byte = Clock::now();
+  auto* t = static_cast<Transfer*>(user);
+  t->last_byte = Clock::now();
+  if (!t->window_start) t->window_start = t->last_byte;
   return size * count;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const size_t length = size * count;
-  t->last_byte = Clock::now();
-  const long status = t->status();
+// Takes one piece of the body; returns how much of it was taken (less ends the transfer).
+size_t keep_body(Transfer& t, const char* data, size_t length) {
+  const long status = t.status();
   if (status < 200 || status > 299) {
-    t->stopped_by_status = true;  // the body of a failure is not wanted
+    t.stopped_by_status = true;  // the body of a failure is not wanted
     return 0;
   }
-  if (t->progress && !t->started) {
-    t->started = true;
+  if (!t.started) {
+    t.started = true;
     curl_off_t declared = -1;
-    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-    if (declared > 0 && static_cast<std::uint64_t>(declared) > t->max_body) {
-      t->too_large = true;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    if (declared > 0 && static_cast<std::uint64_t>(declared) > t.max_body) {
+      t.too_large = true;
       return 0;
     }
-    if (t->progress->started)
-      t->progress->started(declared >= 0 ? std::optional<std::uint64_t>(declared) : std::nullopt);
+    // One allocation for a declared length; a length that cannot be had ends here.
+    if (declared > 0) t.body.reserve(static_cast<std::size_t>(declared));
+    if (t.progress && t.progress->started)
+      t.progress->started(declared >= 0 ? std::optional<std::uint64_t>(declared) : std::nullopt);
   }
-  if (t->body.size() + length > t->max_body) {
-    t->too_large = true;
+  if (t.body.size() + length > t.max_body) {
+    t.too_large = true;
     return 0;
   }
-  t->body.append(data, length);
-  if (t->progress && t->progress->chunk) t->progress->chunk(length);
+  t.body.append(data, length);
+  if (t.progress && t.progress->chunk) t.progress->chunk(length);
   return length;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// No exception may unwind through libcurl: a body (or a listener) that runs out of memory
+// ends the transfer with an error instead.
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  t->last_byte = Clock::now();
+  try {
+    return keep_body(*t, data, size * count);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  t->out_of_memory = true;
+  std::string().swap(t->body);
+  return 0;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->http->cancelled && t->http->cancelled->load()) return 1;
-  if (t->idle_limit && Clock::now() - t->last_byte > *t->idle_limit) {
+  const auto now = Clock::now();
+  if (t->idle_limit && now - t->last_byte > *t->idle_limit) {
     t->idle_timeout = true;
     return 1;
+  }
+  if (t->floor_bytes > 0 && t->window_start && now - *t->window_start >= *t->idle_limit) {
+    const auto total = static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0));
+    if (total - t->window_received < t->floor_bytes) {
+      t->too_slow = true;
+      return 1;
+    }
+    t->window_start = now;
+    t->window_received = total;
   }
   return 0;
 }
@@ -124,10 +160,47 @@ bool configure(Transfer& t, const std::string& url, const char* accept, const ch
   return ok && headers;
 }
 
+// curl_easy_perform, but one that notices the cancel flag within `cancel_check` even while
+// libcurl waits for a silent peer (its own waits last up to a second).
+constexpr std::chrono::milliseconds cancel_check{50};
+
+CURLcode perform(Transfer& t) {
+  using Multi = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+  Multi multi(curl_multi_init(), curl_multi_cleanup);
+  if (!multi || curl_multi_add_handle(multi.get(), t.easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == t.easy)
+          code = message->data.result;
+      break;
+    }
+    if (t.http->cancelled && t.http->cancelled->load()) break;
+    if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(cancel_check.count()), nullptr) !=
+        CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), t.easy);
+  return code;
+}
+
 std::string failure_text(const Transfer& t, CURLcode code) {
+  if (t.out_of_memory) return std::string(out_of_memory_error);
   if (t.idle_timeout)
     return "The download stalled: nothing arrived for " + std::to_string(t.idle_limit->count()) +
            " ms";
+  if (t.too_slow)
+    return "The download is too slow: less than " + std::to_string(t.floor_bytes) +
+           " bytes arrived in " + std::to_string(t.idle_limit->count()) + " ms";
   if (t.http->cancelled && t.http->cancelled->load()) return "The request was cancelled";
   return t.error_text[0] ? std::string(t.error_text) : std::string(curl_easy_strerror(code));
 }
@@ -161,9 +234,10 @@ Result<std::optional<UpdateOffer>> check_for_update(const UpdaterHttp& http,
                          static_cast<long>(request.limit.count())) != CURLE_OK)
       return make_error("Could not set up the update request");
 
-    const CURLcode code = curl_easy_perform(t.easy);
+    const CURLcode code = perform(t);
     const long status = t.status();
     if (t.too_large) return make_error("Invalid release feed: larger than 1 MiB");
+    if (t.out_of_memory) return make_error(std::string(out_of_memory_error));
     if (code != CURLE_OK && !t.stopped_by_status) {
       kept_error = failure_text(t, code);
       continue;
@@ -196,15 +270,22 @@ Result<std::string> download_update(const UpdaterHttp& http, const DownloadReque
   t.max_body = request.max_bytes;
   t.progress = &progress;
   t.idle_limit = request.idle_limit;
+  t.floor_bytes =
+      request.min_bytes_per_second * static_cast<std::uint64_t>(request.idle_limit.count()) / 1000;
   HeaderList headers(nullptr, curl_slist_free_all);
+  const long total_ms = static_cast<long>(request.total_limit.count());
+  const long connect_ms = std::min(static_cast<long>(request.idle_limit.count()), total_ms);
   if (!configure(t, request.url, "application/octet-stream", "http,https", headers) ||
-      curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS,
-                       static_cast<long>(request.idle_limit.count())) != CURLE_OK)
+      curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) != CURLE_OK ||
+      curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, total_ms) != CURLE_OK)
     return make_error("Could not set up the download request");
 
-  const CURLcode code = curl_easy_perform(t.easy);
+  const CURLcode code = perform(t);
   const long status = t.status();
   if (t.too_large) return make_error("The download is larger than the updater accepts");
+  // Once a response has begun, the connect limit is over: a time-out is the whole-request one.
+  if (code == CURLE_OPERATION_TIMEDOUT && t.window_start)
+    return make_error(std::string(download_too_long_error) + std::to_string(total_ms) + " ms");
   if (code != CURLE_OK && !t.stopped_by_status) return make_error(failure_text(t, code));
   if (status < 200 || status > 299)
     return make_error("Download request failed with status: " + station::status_line_text(status));

@@ -1,7 +1,7 @@
 #pragma once
 // The updater's two requests: asking the release feed whether a newer build exists, and
-// fetching the chosen archive with progress reports. Both block; the caller runs them on a
-// thread of its own.
+// fetching the chosen archive with progress reports. Both block until done, cancelled or out of
+// time (the check: 8000 ms over the whole request; the download: the limits of DownloadRequest).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,9 +21,17 @@ inline constexpr std::string_view insecure_endpoint_error =
     "The configured updater endpoint must use a secure protocol like `https`.";
 inline constexpr std::string_view no_release_error =
     "Could not fetch a valid release JSON from the remote";
+inline constexpr std::string_view download_too_long_error = "The download took longer than ";
+inline constexpr std::string_view out_of_memory_error = "The download does not fit in memory";
 inline constexpr std::chrono::milliseconds default_limit{8000};
-// Larger downloads are refused before or while they arrive.
+// The download is kept in memory: one that declares or delivers more than this is refused
+// before or while it arrives, and one that does not fit in memory ends with an error.
 inline constexpr std::uint64_t max_download_bytes = std::uint64_t{512} << 20;
+// A whole download, from connecting to its last byte, ends after 10 minutes however it moves.
+inline constexpr std::chrono::milliseconds download_total_limit{600'000};
+// A download that receives less than this, averaged over each idle limit from the start of the
+// response, ends too.
+inline constexpr std::uint64_t download_min_bytes_per_second = 1024;
 
 // Fails with `insecure_endpoint_error` unless every address is https.
 Status check_endpoints(const std::vector<std::string>& endpoints);
@@ -63,12 +71,17 @@ struct DownloadProgress {
 struct DownloadRequest {
   std::string url;
   // Limit for the connection and the response's headers, and then for any stretch without a
-  // single byte received; the whole download may take longer.
+  // single byte received.
   std::chrono::milliseconds idle_limit = default_limit;
   std::uint64_t max_bytes = max_download_bytes;
+  // Over the whole request: a download that trickles ends here at the latest.
+  std::chrono::milliseconds total_limit = download_total_limit;
+  // 0 turns the speed floor off.
+  std::uint64_t min_bytes_per_second = download_min_bytes_per_second;
 };
 
-// The whole archive in memory.
+// The whole archive in memory. Fails with `download_too_long_error` and the limit once the
+// whole request took longer than `total_limit`.
 Result<std::string> download_update(const UpdaterHttp& http, const DownloadRequest& request,
                                     const DownloadProgress& progress);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Launches the real player COUNT times; each launch must register its tray item with the
 # session's watcher, and each must end with status 0 and nothing on standard error when it
-# quits while requests to the station are still under way (now playing and likes never
-# answer). Quits alternate between the tray menu's "Quit" and Ctrl+Q in the window.
+# quits while requests to the station are still under way (now playing, likes and the update
+# feed never answer; the update check starts 1.8 s after the page). Quits alternate between the tray menu's "Quit" and Ctrl+Q in the window.
 # Usage: quit-test.sh BUILD_DIR [COUNT]   (inside scripts/system-session.sh, with-demo-station.sh)
 set -euo pipefail
 build="$1"
@@ -11,6 +11,7 @@ source "$(dirname "$0")/../system/player-session.sh"
 control() { curl -sSf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2" >/dev/null; }
 control PUT "/routes?path=/api/nowplaying/1&hang=1"
 control PUT "/routes?path=/wp-json/vlm-like/v1/likes&hang=1"
+control PUT "/routes?path=/vlm-player/update.json&hang=1"
 
 out="${VLM_SESSION_DIR:-/tmp}/player.out"
 unregistered=0
@@ -26,8 +27,9 @@ for i in $(seq 1 "$count"); do
     cat "$out" >&2
     continue
   fi
-  # Quit at a different moment each time, while the page's first requests hang.
-  sleep "0.$((RANDOM % 10))"
+  # Quit at a different moment each time, while the page's first requests hang (from 2 s on,
+  # the update check's too).
+  sleep "$((RANDOM % 3)).$((RANDOM % 10))"
   if [ $((i % 2)) = 1 ]; then
     "$here/tray-menu.sh" click Quit || true
   else

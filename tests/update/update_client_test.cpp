@@ -1,10 +1,12 @@
 // The updater's requests against the demo station over real TLS: the feed check with its
-// outcomes, and the download with its progress reports and time limits.
+// outcomes, and the download with its progress reports, time limits and memory limits.
 #include <gtest/gtest.h>
 
 #include <demo_station_process.hpp>
+#include <limits>
 #include <thread>
 
+#include "slow_update_server.hpp"
 #include "update/update_client.hpp"
 
 namespace vlm::update {
@@ -151,6 +153,51 @@ TEST_F(UpdateClient, DownloadFailuresTable) {
     ASSERT_FALSE(bytes.ok()) << c.path;
     EXPECT_EQ(bytes.error(), c.error) << c.path;
     EXPECT_TRUE(seen.events.empty() || seen.events.back() != "Finished") << c.path;
+  }
+}
+
+// A body declared too large for memory (but under the caller's cap) ends the transfer with an
+// error instead of ending the process.
+TEST_F(UpdateClient, DownloadThatCannotFitInMemoryFailsCleanly) {
+  station->set_route_huge("/vlm-player/endless.tar.gz", 200, 1ull << 60);
+  Recorded seen;
+  DownloadRequest request{station->origin() + "/vlm-player/endless.tar.gz"};
+  request.max_bytes = std::numeric_limits<std::uint64_t>::max();
+  const auto bytes = download_update(http(), request, seen.listener());
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), out_of_memory_error);
+  EXPECT_TRUE(seen.events.empty());
+}
+
+// Bodies that keep moving, but too slowly or for too long, or past the cap without declaring a
+// length: each ends with its own sentence and never reports "Finished".
+TEST_F(UpdateClient, TricklingDownloadsEndAtTheirLimits) {
+  testing::SlowUpdateServer slow;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::chrono::milliseconds total_limit;
+    std::uint64_t min_bytes_per_second;
+    std::uint64_t max_bytes;
+    std::string error;  // what the error starts with
+  } cases[] = {
+      {"moving, past the whole-request limit", "/trickle?piece=4096&every=20",
+       std::chrono::milliseconds(1500), 1024, max_download_bytes,
+       std::string(download_too_long_error) + "1500 ms"},
+      {"below the speed floor", "/trickle?piece=1&every=50", download_total_limit, 1024,
+       max_download_bytes, "The download is too slow: less than 1024 bytes arrived in 1000 ms"},
+      {"past the cap without a length", "/trickle?piece=16384&every=1", download_total_limit, 0,
+       64 * 1024, "The download is larger than the updater accepts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorded seen;
+    DownloadRequest request{slow.url(c.path), std::chrono::milliseconds(1000), c.max_bytes,
+                            c.total_limit, c.min_bytes_per_second};
+    const auto bytes = download_update(http(), request, seen.listener());
+    ASSERT_FALSE(bytes.ok());
+    EXPECT_TRUE(bytes.error().starts_with(c.error)) << bytes.error();
+    EXPECT_TRUE(seen.events.empty() || seen.events.back() != "Finished");
   }
 }
 

@@ -1,22 +1,49 @@
 #include "shell/facilities/updater_facility.hpp"
 
+#include <cstdio>
+#include <memory>
+#include <new>
 #include <regex>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/gtk/main_loop.hpp"
 #include "update/installer.hpp"
 
 namespace vlm::shell {
 
 namespace {
 
-constexpr std::string_view no_key_error = "This build has no update key; updates are turned off.";
+using Answer = Result<nlohmann::ordered_json>;
 
-void reply_later(CommandReply reply, Result<nlohmann::ordered_json> result) {
-  gtk::post_to_main_loop([reply = std::move(reply), result = std::move(result)]() mutable {
-    reply(std::move(result));
+constexpr std::string_view no_key_error = "This build has no update key; updates are turned off.";
+constexpr std::string_view stopped_error = "The updater has stopped.";
+// A page that reloads may ask again while its earlier check still runs; more than this wait
+// for no good reason.
+constexpr std::size_t max_waiting_checks = 2;
+// The tidy-up at start, then one download or install (the offer table admits one at a time).
+constexpr std::size_t max_waiting_installs = 2;
+
+void reply_later(App& app, CommandReply reply, Answer answer) {
+  app.run_on_main([reply = std::move(reply), answer = std::move(answer)]() mutable {
+    reply(std::move(answer));
   });
+}
+
+Answer answer_of(const Status& status) {
+  return status ? Answer(nlohmann::ordered_json()) : Answer(Error{status.error()});
+}
+
+// A worker's task never ends the process: running out of memory (or any other exception)
+// becomes the operation's error.
+template <class Work>
+Answer contained(Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return make_error("The updater ran out of memory");
+  } catch (const std::exception&) {
+    return make_error("The updater failed unexpectedly");
+  }
 }
 
 // Progress events go to the page under a name it picked: "vlm-update-" and lower-case words.
@@ -25,27 +52,35 @@ bool valid_channel(const std::string& name) {
   return std::regex_match(name, pattern);
 }
 
+Result<long long> rid_of(const nlohmann::json& args, std::string_view command) {
+  const auto rid = args.find("rid");
+  if (rid == args.end() || !rid->is_number_integer())
+    return make_error("invalid args `rid` for command `" + std::string(command) + "`");
+  return rid->get<long long>();
+}
+
 }  // namespace
 
 UpdaterFacility::UpdaterFacility(UpdaterSettings settings)
-    : settings_(std::move(settings)), installed_(update::installed_folder_of("/proc/self/exe")) {
+    : settings_(std::move(settings)),
+      installed_(update::installed_folder_of("/proc/self/exe")),
+      checks_(max_waiting_checks),
+      installs_(max_waiting_installs) {
   http_.user_agent = "radio-velmora-updater/" + settings_.current_version;
   http_.cancelled = &stopping_;
   if (Status secure = update::check_endpoints({settings_.endpoint}); !secure)
     disabled_ = secure.error();
   else if (settings_.public_key.empty())
     disabled_ = std::string(no_key_error);
+  installs_.post([this] { tidy_previous_install(); });
 }
 
-UpdaterFacility::~UpdaterFacility() {
+UpdaterFacility::~UpdaterFacility() { stop(); }
+
+void UpdaterFacility::stop() {
   stopping_ = true;
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (std::thread& worker : workers)
-    if (worker.joinable()) worker.join();
+  checks_.stop();
+  installs_.stop();
 }
 
 bool UpdaterFacility::handle(App& app, std::string_view operation, const nlohmann::json& args,
@@ -57,23 +92,23 @@ bool UpdaterFacility::handle(App& app, std::string_view operation, const nlohman
   } else if (operation == "download_and_install") {
     download(app, args, std::move(reply), true);
   } else if (operation == "install") {
-    install(args, std::move(reply));
+    install(app, args, std::move(reply));
   } else {
     return false;
   }
   return true;
 }
 
-void UpdaterFacility::spawn(std::function<void()> work) {
-  std::lock_guard lock(mutex_);
-  workers_.emplace_back(std::move(work));
+void UpdaterFacility::tidy_previous_install() {
+  // Only a folder this build may replace is ever tidied.
+  if (disabled_ || !installed_) return;
+  if (Status tidied = update::recover_interrupted_install(*installed_); !tidied)
+    std::fprintf(stderr, "VLM updater could not tidy an earlier install: %s\n",
+                 tidied.error().c_str());
 }
 
-void UpdaterFacility::check(App&, const nlohmann::json& args, CommandReply reply) {
-  if (disabled_) {
-    reply(make_error(*disabled_));
-    return;
-  }
+void UpdaterFacility::check(App& app, const nlohmann::json& args, CommandReply reply) {
+  if (disabled_) return reply(make_error(*disabled_));
   update::CheckRequest request{{settings_.endpoint},
                                settings_.current_version,
                                update::build_platform_keys(),
@@ -83,37 +118,27 @@ void UpdaterFacility::check(App&, const nlohmann::json& args, CommandReply reply
                                                  timeout->get<double>() < 3'600'000)
     request.limit = std::chrono::milliseconds(static_cast<long long>(timeout->get<double>()));
 
-  spawn([this, request, reply = std::move(reply)]() mutable {
-    auto outcome = update::check_for_update(http_, request);
-    if (!outcome) return reply_later(std::move(reply), Error{outcome.error()});
-    if (!outcome->has_value()) return reply_later(std::move(reply), nlohmann::ordered_json());
-
-    const update::UpdateOffer& offer = **outcome;
-    nlohmann::ordered_json description;
-    {
-      std::lock_guard lock(mutex_);
-      const long long rid = next_rid_++;
-      // Only the newest offer is kept: the page asks once per load.
-      offers_.clear();
-      offers_.emplace(rid, Offer{offer, std::nullopt});
-      description["rid"] = rid;
-    }
-    description["currentVersion"] = offer.current_version;
-    description["version"] = offer.version.to_string();
-    description["date"] = offer.date ? nlohmann::ordered_json(*offer.date) : nullptr;
-    description["body"] = offer.body ? nlohmann::ordered_json(*offer.body) : nullptr;
-    reply_later(std::move(reply), std::move(description));
+  // The reply stays with the caller until the task owns it: a refused task never ran.
+  auto shared_reply = std::make_shared<CommandReply>(std::move(reply));
+  const bool posted = checks_.post([this, &app, request, shared_reply] {
+    Answer answer = contained([&]() -> Answer {
+      auto outcome = update::check_for_update(http_, request);
+      if (!outcome) return Error{outcome.error()};
+      if (!outcome->has_value()) return nlohmann::ordered_json();
+      const update::UpdateOffer& offer = **outcome;
+      nlohmann::ordered_json description;
+      description["rid"] = offers_.publish(offer);
+      description["currentVersion"] = offer.current_version;
+      description["version"] = offer.version.to_string();
+      description["date"] = offer.date ? nlohmann::ordered_json(*offer.date) : nullptr;
+      description["body"] = offer.body ? nlohmann::ordered_json(*offer.body) : nullptr;
+      return description;
+    });
+    reply_later(app, std::move(*shared_reply), std::move(answer));
   });
-}
-
-Result<update::UpdateOffer> UpdaterFacility::offer_for(const nlohmann::json& args) {
-  const auto rid = args.find("rid");
-  if (rid == args.end() || !rid->is_number_integer())
-    return make_error("invalid args `rid` for command `download_and_install`");
-  std::lock_guard lock(mutex_);
-  const auto found = offers_.find(rid->get<long long>());
-  if (found == offers_.end()) return make_error("The update handle is no longer valid.");
-  return found->second.offer;
+  if (!posted)
+    (*shared_reply)(
+        make_error(stopping_ ? std::string(stopped_error) : "An update check is already waiting."));
 }
 
 Status UpdaterFacility::install_archive(const std::string& archive,
@@ -133,78 +158,67 @@ Status UpdaterFacility::install_archive(const std::string& archive,
 
 void UpdaterFacility::download(App& app, const nlohmann::json& args, CommandReply reply,
                                bool then_install) {
+  const std::string_view command = then_install ? "download_and_install" : "download";
   if (disabled_) return reply(make_error(*disabled_));
-  auto offer = offer_for(args);
-  if (!offer) return reply(Error{offer.error()});
+  const auto rid = rid_of(args, command);
+  if (!rid) return reply(Error{rid.error()});
   const auto channel = args.find("onEvent");
   if (channel == args.end() || !channel->is_string() || !valid_channel(channel->get<std::string>()))
-    return reply(make_error("invalid args `onEvent` for command `download`"));
-  {
-    std::lock_guard lock(mutex_);
-    if (installing_) return reply(make_error("An update is already being downloaded."));
-    installing_ = true;
-  }
-  const long long rid = args.at("rid").get<long long>();
+    return reply(make_error("invalid args `onEvent` for command `" + std::string(command) + "`"));
+  auto job = offers_.start_download(*rid);
+  if (!job) return reply(Error{job.error()});
 
-  spawn([this, &app, rid, offer = std::move(*offer), event = channel->get<std::string>(),
-         then_install, reply = std::move(reply)]() mutable {
-    auto emit = [&app, event](nlohmann::json payload) {
-      gtk::post_to_main_loop(
-          [&app, event, payload = std::move(payload)] { app.emit(event, payload); });
+  auto shared_reply = std::make_shared<CommandReply>(std::move(reply));
+  const bool posted = installs_.post([this, &app, job = *job, event = channel->get<std::string>(),
+                                      then_install, shared_reply] {
+    auto emit = [&app, &event](nlohmann::json payload) {
+      app.run_on_main([&app, event, payload = std::move(payload)] { app.emit(event, payload); });
     };
-    update::DownloadProgress progress;
-    progress.started = [&](std::optional<std::uint64_t> length) {
-      nlohmann::json data = nlohmann::json::object();
-      if (length) data["contentLength"] = *length;
-      emit({{"event", "Started"}, {"data", data}});
-    };
-    progress.chunk = [&](std::size_t length) {
-      emit({{"event", "Progress"}, {"data", {{"chunkLength", length}}}});
-    };
-    progress.finished = [&] { emit({{"event", "Finished"}}); };
+    Answer answer = contained([&]() -> Answer {
+      update::DownloadProgress progress;
+      progress.started = [&](std::optional<std::uint64_t> length) {
+        nlohmann::json data = nlohmann::json::object();
+        if (length) data["contentLength"] = *length;
+        emit({{"event", "Started"}, {"data", data}});
+      };
+      progress.chunk = [&](std::size_t length) {
+        emit({{"event", "Progress"}, {"data", {{"chunkLength", length}}}});
+      };
+      progress.finished = [&] { emit({{"event", "Finished"}}); };
 
-    auto archive = update::download_update(http_, {offer.download.url}, progress);
-    Status status = archive ? Status::success() : Status(Error{archive.error()});
-    if (archive && then_install) {
-      status = install_archive(*archive, offer);
-    } else if (archive) {
-      std::lock_guard lock(mutex_);
-      if (auto found = offers_.find(rid); found != offers_.end())
-        found->second.archive = std::move(*archive);
-    }
-    {
-      std::lock_guard lock(mutex_);
-      installing_ = false;
-    }
-    reply_later(std::move(reply), status ? Result<nlohmann::ordered_json>(nlohmann::ordered_json())
-                                         : Result<nlohmann::ordered_json>(Error{status.error()}));
+      auto archive = update::download_update(http_, {job.offer.download.url}, progress);
+      if (!archive) return Error{archive.error()};
+      if (then_install) return answer_of(install_archive(*archive, job.offer));
+      return answer_of(offers_.keep_download(job, std::move(*archive)));
+    });
+    offers_.end(job);
+    reply_later(app, std::move(*shared_reply), std::move(answer));
   });
+  if (!posted) {
+    offers_.end(*job);
+    (*shared_reply)(make_error(std::string(stopped_error)));
+  }
 }
 
-void UpdaterFacility::install(const nlohmann::json& args, CommandReply reply) {
+void UpdaterFacility::install(App& app, const nlohmann::json& args, CommandReply reply) {
   if (disabled_) return reply(make_error(*disabled_));
-  auto offer = offer_for(args);
-  if (!offer) return reply(Error{offer.error()});
-  std::string archive;
-  {
-    std::lock_guard lock(mutex_);
-    auto& kept = offers_.at(args.at("rid").get<long long>()).archive;
-    if (!kept) return reply(make_error("The update has not been downloaded yet."));
-    if (installing_) return reply(make_error("An update is already being downloaded."));
-    installing_ = true;
-    archive = std::move(*kept);
-    kept.reset();
-  }
-  spawn([this, offer = std::move(*offer), archive = std::move(archive),
-         reply = std::move(reply)]() mutable {
-    Status status = install_archive(archive, offer);
-    {
-      std::lock_guard lock(mutex_);
-      installing_ = false;
-    }
-    reply_later(std::move(reply), status ? Result<nlohmann::ordered_json>(nlohmann::ordered_json())
-                                         : Result<nlohmann::ordered_json>(Error{status.error()}));
+  const auto rid = rid_of(args, "install");
+  if (!rid) return reply(Error{rid.error()});
+  auto job = offers_.start_install(*rid);
+  if (!job) return reply(Error{job.error()});
+
+  auto shared_job = std::make_shared<update::OfferJob>(std::move(*job));
+  auto shared_reply = std::make_shared<CommandReply>(std::move(reply));
+  const bool posted = installs_.post([this, &app, shared_job, shared_reply] {
+    Answer answer = contained(
+        [&] { return answer_of(install_archive(shared_job->archive, shared_job->offer)); });
+    offers_.end(*shared_job);
+    reply_later(app, std::move(*shared_reply), std::move(answer));
   });
+  if (!posted) {
+    offers_.end(*shared_job);
+    (*shared_reply)(make_error(std::string(stopped_error)));
+  }
 }
 
 }  // namespace vlm::shell

@@ -2,18 +2,17 @@
 // Signed self-update for the page: "check" asks the release feed, "download" and "install"
 // (or both at once) fetch the offered archive with progress events, verify it against the
 // build's key and swap it in for the installed folder. The page then relaunches through the
-// process facility.
+// process facility. Checks run on one worker, downloads and installs on another; stop() ends
+// both before the process exits.
 #include <atomic>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "shell/app_context.hpp"
+#include "shell/facilities/work_lane.hpp"
 #include "shell/facility.hpp"
+#include "update/offer_table.hpp"
 #include "update/update_client.hpp"
 
 namespace vlm::shell {
@@ -21,40 +20,37 @@ namespace vlm::shell {
 class UpdaterFacility final : public Facility {
  public:
   explicit UpdaterFacility(UpdaterSettings settings);
-  // Stops requests in flight and waits for their threads.
+  // Stops first (see stop()).
   ~UpdaterFacility() override;
 
   std::string_view name() const override { return "updater"; }
   bool handle(App& app, std::string_view operation, const nlohmann::json& args,
               CommandReply& reply) override;
 
- private:
-  struct Offer {
-    update::UpdateOffer offer;
-    std::optional<std::string> archive;  // once downloaded
-  };
+  // Ends the request or install in flight, drops what waits and joins both workers; later
+  // operations fail. Call it before the process exits. Safe to call more than once.
+  void stop();
 
+ private:
   void check(App& app, const nlohmann::json& args, CommandReply reply);
   void download(App& app, const nlohmann::json& args, CommandReply reply, bool then_install);
-  void install(const nlohmann::json& args, CommandReply reply);
-  // Runs `work` on a thread of its own.
-  void spawn(std::function<void()> work);
-  // The offer a page handle names, or an error sentence.
-  Result<update::UpdateOffer> offer_for(const nlohmann::json& args);
+  void install(App& app, const nlohmann::json& args, CommandReply reply);
   Status install_archive(const std::string& archive, const update::UpdateOffer& offer);
+  // Runs first on the install worker: clears what an interrupted earlier install left beside
+  // the installed folder.
+  void tidy_previous_install();
 
   UpdaterSettings settings_;
   update::UpdaterHttp http_;
   // Why this build offers nothing, when it cannot update at all.
   std::optional<std::string> disabled_;
   Result<std::filesystem::path> installed_;
-
-  std::mutex mutex_;
-  std::map<long long, Offer> offers_;
-  long long next_rid_ = 1;
-  bool installing_ = false;
-  std::vector<std::thread> workers_;
+  // Watched by the requests (and the install) in flight.
   std::atomic<bool> stopping_{false};
+  update::OfferTable offers_;
+  // Last, so that their threads end before anything they use goes.
+  WorkLane checks_;
+  WorkLane installs_;
 };
 
 }  // namespace vlm::shell
