@@ -159,6 +159,14 @@ TEST_F(UpdateClient, DownloadFailuresTable) {
 // A body declared too large for memory (but under the caller's cap) ends the transfer with an
 // error instead of ending the process.
 TEST_F(UpdateClient, DownloadThatCannotFitInMemoryFailsCleanly) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VLM_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VLM_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer reports an impossible allocation instead of throwing";
+#endif
   station->set_route_huge("/vlm-player/endless.tar.gz", 200, 1ull << 60);
   Recorded seen;
   DownloadRequest request{station->origin() + "/vlm-player/endless.tar.gz"};
