@@ -661,7 +661,7 @@ describe("errors and volume", () => {
     expect(state()).toMatchObject({ status: "live", error: null });
   });
 
-  it("carries the volume to the element and the graph's gain, at once and into later attempts", async () => {
+  it("carries the volume in the graph's gain, at once and into later attempts", async () => {
     const { world, state } = setup();
     expect(state().volume).toBe(0.72);
     state().toggle();
@@ -671,10 +671,11 @@ describe("errors and volume", () => {
     expect(context.source?.connected).toEqual([context.analyser]);
     expect(context.analyser?.connected).toEqual([context.gain]);
     expect(context.gain?.connected).toEqual([context.destination]);
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.72, 0.72]);
+    // The element at 1 whether or not the engine still scales its source by its volume.
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.72]);
 
     state().setVolume(0.25);
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.25, 0.25]);
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.25]);
     state().setVolume(0);
     expect(context.gain?.gain.value).toBe(0);
     state().setVolume((current) => current + 0.2);
@@ -683,9 +684,79 @@ describe("errors and volume", () => {
     world.element.fire("ended");
     await advance(1600);
     expect(world.elements).toHaveLength(2);
-    expect(world.element.volume).toBeCloseTo(0.2);
+    expect(world.element.volume).toBe(1);
     expect(world.contexts[1].gain?.gain.value).toBeCloseTo(0.2);
     expect(context.gain?.disconnected).toBe(true);
+  });
+});
+
+describe("the audio graph while nobody can see the page", () => {
+  // What reaches the speakers: the element's own volume until it feeds the graph (WebKitGTK
+  // ignores it from then on), the gain after.
+  const heardLevel = (world: FakeWorld) =>
+    world.contexts.at(-1)?.source ? world.contexts.at(-1)?.gain?.gain.value : world.element.volume;
+
+  it("plays hidden without a graph and builds it when the page comes into view, at the same level", async () => {
+    const { world, state } = setup((w) => (w.hidden = true));
+    state().toggle();
+    await advance(1000);
+    expect(state()).toMatchObject({ status: "live", analyser: null });
+    expect(world.contexts).toHaveLength(0);
+    state().setVolume(0.5);
+    expect(heardLevel(world)).toBe(0.5);
+
+    world.setHidden(false);
+    await advance(0);
+    expect(state().analyser).not.toBeNull();
+    expect(world.contexts).toHaveLength(1);
+    expect(heardLevel(world)).toBe(0.5);
+    expect(world.element.volume).toBe(1);
+    for (const step of [0.55, 0.6, 0.4]) {
+      state().setVolume(step);
+      expect(heardLevel(world)).toBe(step);
+    }
+
+    // Hiding and showing again every second keeps the one graph and the stream.
+    for (let i = 0; i < 6; i += 1) {
+      world.setHidden(i % 2 === 0);
+      await advance(1000);
+    }
+    expect(world.contexts).toHaveLength(1);
+    expect(world.elements).toHaveLength(1);
+    expect(state()).toMatchObject({ status: "live", volume: 0.4 });
+    expect(heardLevel(world)).toBe(0.4);
+  });
+
+  it("builds the graph once when the page comes into view during the start", async () => {
+    const { world, state } = setup((w) => {
+      w.hidden = true;
+      w.behaviour = { native: "deferred", hlsjs: "plays", mp3: "plays" };
+    });
+    state().toggle();
+    await advance(100);
+    world.setHidden(false);
+    await advance(100);
+    expect(world.contexts).toHaveLength(0);
+    world.element.resolvePlay();
+    await advance(1000);
+    expect(state().status).toBe("live");
+    expect(world.contexts).toHaveLength(1);
+    expect(state().analyser).not.toBeNull();
+  });
+
+  it("a reconnect while hidden leaves the new attempt without a graph", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    expect(world.contexts).toHaveLength(1);
+    world.setHidden(true);
+    world.element.fire("ended");
+    await advance(2600);
+    expect(world.elements).toHaveLength(2);
+    expect(state()).toMatchObject({ status: "live", analyser: null });
+    expect(world.contexts[0].closed).toBe(true);
+    expect(world.contexts).toHaveLength(1);
+    expect(world.element.volume).toBe(0.72);
   });
 });
 

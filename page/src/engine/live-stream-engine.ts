@@ -72,6 +72,10 @@ interface Attempt {
   readonly trace: OnceTrace;
   path: StreamPath;
   graphBuilt: boolean;
+  // A build of the graph is under way (it waits for the context to resume).
+  graphBuilding: boolean;
+  // The start sequence has ended; from then on the page coming into view builds the graph.
+  settled: boolean;
 }
 
 type Operations = "refreshMetadata" | "setVolume" | "stop" | "toggle";
@@ -158,10 +162,12 @@ export class LiveStreamEngine {
   private metadataApplied = 0;
   private disposed = false;
   private readonly stopWatchingNetwork: () => void;
+  private readonly stopWatchingVisibility: () => void;
 
   constructor(private readonly deps: EngineDeps) {
     this.state = this.buildState();
     this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
+    this.stopWatchingVisibility = deps.visibility.onChange(() => this.onVisibilityChange());
   }
 
   /** The object the shell renders from; a new one after every change. */
@@ -204,6 +210,7 @@ export class LiveStreamEngine {
     if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
     this.metadataTimer = null;
     this.stopWatchingNetwork();
+    this.stopWatchingVisibility();
     this.shouldPlay = false;
     this.teardown();
     this.listeners.clear();
@@ -223,8 +230,9 @@ export class LiveStreamEngine {
 
   readonly setVolume = (value: number | ((current: number) => number)): void => {
     const next = typeof value === "function" ? value(this.values.volume) : value;
-    if (this.attempt) this.attempt.element.volume = next;
+    // Once the element feeds the graph, the gain carries the volume (see buildGraph).
     if (this.gainNode) setGraphVolume(this.gainNode, next);
+    else if (this.attempt) this.attempt.element.volume = next;
     this.publish({ volume: next });
   };
 
@@ -286,6 +294,8 @@ export class LiveStreamEngine {
       trace: new OnceTrace(this.deps.trace),
       path: "hls",
       graphBuilt: false,
+      graphBuilding: false,
+      settled: false,
     };
     this.attempt = attempt;
     element.crossOrigin = "anonymous";
@@ -312,12 +322,16 @@ export class LiveStreamEngine {
   }
 
   private async runAttempt(attempt: Attempt): Promise<void> {
-    try {
-      await this.buildGraph(attempt);
-    } catch (failure) {
-      this.ensureCurrent(attempt);
-      this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
-      this.publish({ analyser: null });
+    // The graph only feeds the waveform: while nobody can see the page it costs a share of a
+    // core for nothing, so it waits until the page comes into view (onVisibilityChange).
+    if (!this.deps.visibility.isHidden()) {
+      try {
+        await this.buildGraph(attempt);
+      } catch (failure) {
+        this.ensureCurrent(attempt);
+        this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
+        this.publish({ analyser: null });
+      }
     }
 
     const attached = await this.attachSource(attempt, true);
@@ -353,13 +367,23 @@ export class LiveStreamEngine {
       await this.playMp3(attempt);
     }
 
-    if (!attempt.graphBuilt) {
-      this.buildGraph(attempt).catch((retryFailure) => {
-        if (this.isCurrent(attempt))
-          this.deps.logger.warn(WARN_ANALYSIS_RETRY_FAILED, retryFailure);
-      });
-    }
+    attempt.settled = true;
+    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
     void this.refreshMetadata();
+  }
+
+  /** Builds the graph without waiting for it, unless it is built or being built. */
+  private buildGraphLater(attempt: Attempt): void {
+    if (attempt.graphBuilt || attempt.graphBuilding) return;
+    this.buildGraph(attempt).catch((failure) => {
+      if (this.isCurrent(attempt)) this.deps.logger.warn(WARN_ANALYSIS_RETRY_FAILED, failure);
+    });
+  }
+
+  private onVisibilityChange(): void {
+    const attempt = this.attempt;
+    if (this.disposed || attempt === null || !attempt.settled || !this.isCurrent(attempt)) return;
+    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
   }
 
   private qualifiesForMp3(element: MediaElementLike, failure: unknown): boolean {
@@ -485,6 +509,18 @@ export class LiveStreamEngine {
       attempt.graphBuilt = true;
       return;
     }
+    attempt.graphBuilding = true;
+    try {
+      await this.buildGraphWith(createContext, attempt);
+    } finally {
+      attempt.graphBuilding = false;
+    }
+  }
+
+  private async buildGraphWith(
+    createContext: NonNullable<EngineDeps["createAudioContext"]>,
+    attempt: Attempt,
+  ): Promise<void> {
     let context: AudioContextLike;
     try {
       context = createContext({ latencyHint: "playback" });
@@ -509,6 +545,10 @@ export class LiveStreamEngine {
       source.connect(analyser);
       // The analyser sits before the volume, so the waveform shows the stream itself.
       const gain = connectThroughVolume(context, analyser, this.values.volume);
+      // From here the gain carries the volume. WebKitGTK stops applying the element's own
+      // volume once it feeds a graph, other engines go on scaling the source by it: at 1 the
+      // level is the same in both, and the same as just before when the stream already plays.
+      attempt.element.volume = 1;
       this.audioContext = context;
       this.sourceNode = source;
       this.gainNode = gain;
