@@ -266,6 +266,24 @@ describe("the first press", () => {
     ]);
   });
 
+  it("attaches the source while the audio context starts, and plays only once the graph stands", async () => {
+    const { world, state } = setup((w) => {
+      w.nativeHls = false;
+      w.contextStartsSuspended = true;
+      w.resumeNeverSettles = true;
+    });
+    state().toggle();
+    await advance(100);
+    expect(world.hls.loadedSources).toEqual([HLS_STREAM_URL]);
+    expect(world.element.playCalls).toEqual([]);
+    world.contexts[0].finishResume();
+    await advance(1000);
+    expect(world.element.playCalls).toEqual(["hlsjs"]);
+    expect(world.contexts[0].source).not.toBeNull();
+    expect(state()).toMatchObject({ status: "live" });
+    expect(state().analyser).not.toBeNull();
+  });
+
   it("lets a disposed engine's idle task fetch nothing", () => {
     const { world, deps } = setupWithDeps(() => {});
     engine?.dispose();

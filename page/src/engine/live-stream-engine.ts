@@ -324,18 +324,22 @@ export class LiveStreamEngine {
   private async runAttempt(attempt: Attempt): Promise<void> {
     // The graph only feeds the waveform: while nobody can see the page it costs a share of a
     // core for nothing, so it waits until the page comes into view (onVisibilityChange).
-    if (!this.deps.visibility.isHidden()) {
-      try {
-        await this.buildGraph(attempt);
-      } catch (failure) {
-        this.ensureCurrent(attempt);
-        this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
-        this.publish({ analyser: null });
-      }
-    }
+    // Otherwise it is built while the source attaches (an audio context takes a while to
+    // start) and is in place before the element plays.
+    const graph = this.deps.visibility.isHidden()
+      ? null
+      : this.buildGraph(attempt).catch((failure) => {
+          if (!this.isCurrent(attempt)) return;
+          this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
+          this.publish({ analyser: null });
+        });
 
     const attached = await this.attachSource(attempt, true);
     attempt.path = attached === "hlsjs" ? "hls" : "native";
+    if (graph) {
+      await graph;
+      this.ensureCurrent(attempt);
+    }
 
     let failure: unknown = null;
     try {
