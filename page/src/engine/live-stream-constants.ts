@@ -31,6 +31,9 @@ export const RECOVERY_ATTEMPTS = 5;
 
 export const METADATA_PERIOD_MS = 25000;
 
+/** How long the idle warm-up keeps its audio context open, so the sound output really opens. */
+export const WARM_UP_HOLD_MS = 600;
+
 export const ANALYSER_SETTINGS = {
   fftSize: 1024,
   smoothingTimeConstant: 0.48,

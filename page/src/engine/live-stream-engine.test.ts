@@ -284,6 +284,25 @@ describe("the first press", () => {
     expect(state().analyser).not.toBeNull();
   });
 
+  it("opens the sound output once while idle and closes it, at once when a press comes", async () => {
+    const { world, state } = setup();
+    world.runIdle();
+    expect(world.contexts).toHaveLength(1);
+    await advance(1000);
+    expect(world.contexts[0].closed).toBe(true);
+    expect(state().status).toBe("idle");
+
+    engine?.dispose();
+    const second = setup();
+    second.world.runIdle();
+    await advance(100);
+    second.state().toggle();
+    expect(second.world.contexts[0].closed).toBe(true);
+    await advance(1000);
+    expect(second.world.contexts).toHaveLength(2);
+    expect(second.world.contexts[1].closed).toBe(false);
+  });
+
   it("lets a disposed engine's idle task fetch nothing", () => {
     const { world, deps } = setupWithDeps(() => {});
     engine?.dispose();

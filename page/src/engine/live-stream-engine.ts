@@ -53,6 +53,7 @@ import {
   WARN_OUTPUT_STOPPED,
   WARN_PLAYBACK_FAILED,
   WATCHDOG_PERIOD_MS,
+  WARM_UP_HOLD_MS,
   WATCHDOG_STEP_S,
 } from "./live-stream-constants";
 import { DEFAULT_VOLUME, LIVE_STREAM_ERROR, type LiveStreamState } from "./live-stream-types";
@@ -137,6 +138,7 @@ export class LiveStreamEngine {
   // The loader's module while it is being fetched (null before, and again after a failure).
   private hlsLoading: Promise<HlsConstructorLike> | null = null;
   private cancelIdleTask: (() => void) | null = null;
+  private warmUp: { context: AudioContextLike; scope: AttemptScope } | null = null;
   private reconnectTimer: TimerHandle | null = null;
   private stallTimer: TimerHandle | null = null;
   private watchdogTimer: TimerHandle | null = null;
@@ -191,15 +193,54 @@ export class LiveStreamEngine {
   }
 
   /**
-   * Fetches and compiles the loader's module at the page's next idle moment, so the first
-   * press does not wait for it. Nothing keeps running once it is loaded.
+   * At the page's next idle moment, fetches and compiles the loader's module and opens the
+   * sound output once: the web view's first audio context sets up its output (the sound
+   * server's stream, the media framework's elements), which otherwise holds back the first
+   * press's sound by most of a second after the stream already plays. The warm-up context is
+   * closed again; nothing keeps running afterwards.
    */
-  prepareLoaderWhenIdle(): void {
-    if (this.disposed || this.cancelIdleTask !== null || this.hlsConstructor !== null) return;
+  prepareWhenIdle(): void {
+    if (this.disposed || this.cancelIdleTask !== null) return;
     this.cancelIdleTask = this.deps.whenIdle(() => {
       if (this.disposed) return;
       this.fetchLoader().catch(() => {}); // the first attempt that needs it tries again
+      void this.warmUpSoundOutput();
     });
+  }
+
+  private async warmUpSoundOutput(): Promise<void> {
+    const createContext = this.deps.createAudioContext;
+    if (!createContext || this.attempt !== null) return;
+    const scope = new AttemptScope(this.deps.clock);
+    let context: AudioContextLike;
+    try {
+      context = createContext({ latencyHint: "playback" });
+    } catch {
+      return;
+    }
+    this.warmUp = { context, scope };
+    try {
+      if (context.state === "suspended") {
+        await scope.within(
+          callAsync(() => context.resume()),
+          WARM_UP_HOLD_MS,
+        );
+      }
+      await scope.delay(WARM_UP_HOLD_MS);
+    } catch {
+      // cut short by a start, or an output that did not come: either way it is closed
+    } finally {
+      this.endWarmUp();
+    }
+  }
+
+  /** Closes the warm-up context, if one is open: a start never shares the output with it. */
+  private endWarmUp(): void {
+    const warmUp = this.warmUp;
+    this.warmUp = null;
+    if (warmUp === null) return;
+    warmUp.scope.cancel();
+    void closeQuietly(warmUp.context);
   }
 
   /** Ends the engine: no timer, element, loader or audio context survives. */
@@ -207,6 +248,7 @@ export class LiveStreamEngine {
     if (this.disposed) return;
     this.disposed = true;
     this.cancelIdleTask?.();
+    this.endWarmUp();
     if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
     this.metadataTimer = null;
     this.stopWatchingNetwork();
@@ -260,6 +302,7 @@ export class LiveStreamEngine {
   private async start(): Promise<void> {
     if (this.disposed) return;
     this.deps.trace.step("start");
+    this.endWarmUp();
     this.shouldPlay = true;
     this.cancelReconnectTimer();
     this.publish({
@@ -944,6 +987,6 @@ export class LiveStreamEngine {
 export function createLiveStreamEngine(deps: EngineDeps): LiveStreamEngine {
   const engine = new LiveStreamEngine(deps);
   engine.startMetadataRefresh();
-  engine.prepareLoaderWhenIdle();
+  engine.prepareWhenIdle();
   return engine;
 }
