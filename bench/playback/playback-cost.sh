@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints what playing costs, next to mpv playing the same demo stream in the same session:
-# CPU of the player's whole process tree idle and playing, window shown and hidden (with the
-# busiest threads, to see where it goes), proportional memory (PSS) while playing, and the
+# CPU of the player's whole process tree idle and playing, window shown and hidden, and playing
+# started while the window is hidden (as in menu-bar-only mode), with the busiest threads to
+# see where it goes; proportional memory (PSS) while playing; and the
 # time from the tray's "Play" to the first sound at the sound card against mpv's exec -> sound:
 # the first press after the player started on its own (it pays for what the page has not
 # loaded yet), the median of all, and the first press's steps as the page traced them.
@@ -96,7 +97,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 hide_window() { xdotool mousemove $((X + 35)) $((Y + 31)) click 1; sleep 3; }  # the close button
 show_window() { tray_click "Open Player"; sleep 3; }
 
-idle_shown=-; idle_hidden=-; playing_shown=-; playing_hidden=-; pss=-
+idle_shown=-; idle_hidden=-; playing_shown=-; playing_hidden=-; started_hidden=-; pss=-
 if [ "$parts" = all ]; then
   measure_cpu "$player" "$seconds"; idle_shown=$cpu; idle_shown_threads=$threads
   hide_window
@@ -126,6 +127,14 @@ if [ "$parts" = all ]; then
   pss=$(tree_pss_mb "$player")
   hide_window
   measure_cpu "$player" "$seconds"; playing_hidden=$cpu; playing_hidden_threads=$threads
+  # A listener who starts from the tray with the window hidden (menu-bar-only mode).
+  click_play_stop
+  wait_for_tray_entry Play 20 || fail "the tray never read Play after Stop"
+  sleep 2
+  click_play_stop
+  wait_for_tray_entry Stop 20 || fail "the tray never read Stop"
+  sleep 8
+  measure_cpu "$player" "$seconds"; started_hidden=$cpu; started_hidden_threads=$threads
 fi
 
 mpv_sound=$(echo "${mpv_times[*]}" | median)
@@ -136,6 +145,7 @@ echo "playback cost, $seconds s per CPU sample, $runs runs per start time (this 
 echo "  load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "  %-40s %8s  %s\n" "mpv playing the live HLS" "$mpv_cpu %" "PSS $mpv_pss MB"
 printf "  %-40s %8s  %-8s target <= 2x mpv\n" "player playing, window hidden" "$playing_hidden %" "$(ratio "$playing_hidden" "$mpv_cpu")"
+printf "  %-40s %8s  %-8s target <= 2x mpv\n" "player playing, started hidden" "$started_hidden %" "$(ratio "$started_hidden" "$mpv_cpu")"
 printf "  %-40s %8s  %-8s target <= 10 %%\n" "player playing, window shown" "$playing_shown %" "$(ratio "$playing_shown" "$mpv_cpu")"
 printf "  %-40s %8s  %-8s target <= 5 %%\n" "player idle, window shown" "$idle_shown %" ""
 printf "  %-40s %8s  %-8s target < 1 %%\n" "player idle, window hidden" "$idle_hidden %" ""
@@ -151,5 +161,6 @@ echo
 echo "where the CPU goes (process/thread, percent of a core):"
 echo "  playing, shown:";  echo "$playing_shown_threads"
 echo "  playing, hidden:"; echo "$playing_hidden_threads"
+echo "  playing, started hidden:"; echo "$started_hidden_threads"
 echo "  idle, shown:";     echo "$idle_shown_threads"
 echo "  idle, hidden:";    echo "$idle_hidden_threads"
