@@ -64,6 +64,8 @@ export interface GainNodeLike {
 
 export interface AudioContextLike {
   readonly state: string;
+  /** Seconds the context has rendered; stays 0 until its output runs. */
+  readonly currentTime: number;
   readonly destination: unknown;
   resume(): Promise<void>;
   close(): Promise<void>;

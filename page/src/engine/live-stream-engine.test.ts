@@ -764,6 +764,30 @@ describe("the audio graph while nobody can see the page", () => {
     expect(heardLevel(world)).toBe(0.4);
   });
 
+  it.each([
+    ["starts after 500 ms", 500, true],
+    ["never starts", 60000, false],
+  ])(
+    "routes a playing stream into a new graph only once its output renders: %s",
+    async (_name, delay, routed) => {
+      const { world, state } = setup((w) => (w.hidden = true));
+      state().toggle();
+      await advance(1000);
+      world.outputDelayMs = delay;
+      world.setHidden(false);
+      await advance(100);
+      // Still on the element's own output, at the listener's volume.
+      expect(world.contexts[0].source).toBeNull();
+      expect(heardLevel(world)).toBe(0.72);
+      await advance(2500);
+      expect(world.contexts[0].source !== null).toBe(routed);
+      expect(world.contexts[0].closed).toBe(!routed);
+      expect(heardLevel(world)).toBe(0.72);
+      expect(state()).toMatchObject({ status: "live" });
+      expect(state().analyser !== null).toBe(routed);
+    },
+  );
+
   it("builds the graph once when the page comes into view during the start", async () => {
     const { world, state } = setup((w) => {
       w.hidden = true;

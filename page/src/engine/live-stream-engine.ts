@@ -40,6 +40,8 @@ import {
   NO_PROGRESS,
   OUTPUT_CHECK_PERIOD_MS,
   OUTPUT_MOVE_S,
+  OUTPUT_START_LIMIT_MS,
+  OUTPUT_START_POLL_MS,
   OUTPUT_STOP_LIMIT_MS,
   PROGRESS_LIMIT_MS,
   RECONNECT_LADDER_MS,
@@ -564,6 +566,17 @@ export class LiveStreamEngine {
     }
   }
 
+  /** Waits until the context's clock moves; fails when it has not within the limit. */
+  private async outputRendering(context: AudioContextLike, attempt: Attempt): Promise<void> {
+    const startedAt = this.deps.clock.now();
+    while (context.currentTime <= 0) {
+      if (this.deps.clock.now() - startedAt >= OUTPUT_START_LIMIT_MS) {
+        throw new Error(AUDIO_CONTEXT_NOT_RUNNING);
+      }
+      await attempt.scope.delay(OUTPUT_START_POLL_MS);
+    }
+  }
+
   private async buildGraphWith(
     createContext: NonNullable<EngineDeps["createAudioContext"]>,
     attempt: Attempt,
@@ -586,6 +599,10 @@ export class LiveStreamEngine {
         await attempt.scope.within(closeQuietly(context), PROGRESS_LIMIT_MS).catch(() => {});
         throw new Error(AUDIO_CONTEXT_NOT_RUNNING);
       }
+      // Routing the element into the graph cuts it off from its own output at once; until
+      // the context's output really renders (its clock moves), nothing would be heard. On a
+      // stream that already plays that was a second of silence.
+      await this.outputRendering(context, attempt);
       const source = context.createMediaElementSource(attempt.element);
       const analyser = context.createAnalyser();
       Object.assign(analyser, ANALYSER_SETTINGS);

@@ -256,8 +256,17 @@ export class FakeAudioContext implements AudioContextLike {
   resumeCalls = 0;
   private pendingResume: (() => void) | null = null;
 
+  private readonly createdAt: number;
+
   constructor(private readonly world: FakeWorld) {
     this.state = world.contextStartsSuspended ? "suspended" : "running";
+    this.createdAt = world.clock.now();
+  }
+
+  /** The output starts rendering the world's output delay after the context is made. */
+  get currentTime(): number {
+    const rendered = this.world.clock.now() - this.createdAt - this.world.outputDelayMs;
+    return this.state === "running" && rendered >= 0 ? 0.01 + rendered / 1000 : 0;
   }
 
   resume(): Promise<void> {
@@ -348,6 +357,8 @@ export class FakeWorld {
   hasAudioContext = true;
   contextStartsSuspended = false;
   resumeNeverSettles = false;
+  /** How long a new audio context takes before its output renders. */
+  outputDelayMs = 0;
   /** The audio graph renders nothing although media time moves. */
   graphSilent = false;
   /** The element's volume scales what its source node hands the graph (as in Chromium). */
