@@ -69,6 +69,11 @@ if(VLM_DEV_SERVER)
 else()
   set(VLM_DEV_SERVER_FLAG "false")
 endif()
+if(VLM_WEB_SANDBOX)
+  set(VLM_WEB_SANDBOX_FLAG "true")
+else()
+  set(VLM_WEB_SANDBOX_FLAG "false")
+endif()
 configure_file("${CMAKE_SOURCE_DIR}/host/config/build_config.hpp.in"
                "${VLM_GENERATED_DIR}/config/build_config.hpp" @ONLY)
 

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates curl bc
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  bubblewrap xdg-dbus-proxy
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libsodium-dev libarchive-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev

@@ -1,6 +1,7 @@
 #include "config/app_context.hpp"
 
 #include "config/build_config.hpp"
+#include "config/external_links.hpp"
 #include "config/webview_trust.hpp"
 
 namespace vlm::config {
@@ -60,6 +61,10 @@ shell::AppContext build_app_context() {
   context.updater = {std::string(website_origin) + "/vlm-player/update.json",
                      std::string(update_public_key), std::string(version), std::string(identifier)};
   context.tls = {std::string(webview_trusted_leaf_pem()), webview_trusted_hosts()};
+  context.web_view.sandbox = web_sandbox;
+  context.web_view.developer_tools = dev_server;
+  for (std::string_view address : new_window_addresses)
+    context.web_view.new_window_addresses.emplace_back(address);
   return context;
 }
 

@@ -43,6 +43,15 @@ struct TlsTrust {
   std::vector<std::string> hosts;
 };
 
+// What the page's web view may do beyond showing the page.
+struct WebViewPolicy {
+  bool sandbox = true;           // the web process runs in WebKit's bubblewrap sandbox
+  bool developer_tools = false;  // the inspector, for development builds
+  // The addresses a request for a new window may open in the listener's browser, compared
+  // byte for byte; every other one is refused.
+  std::vector<std::string> new_window_addresses;
+};
+
 // Everything the shell needs at start, made once and read-only afterwards.
 struct AppContext {
   Identity identity;
@@ -51,6 +60,7 @@ struct AppContext {
   PermissionSet main_window_permissions;
   UpdaterSettings updater;
   TlsTrust tls;
+  WebViewPolicy web_view;
 };
 
 }  // namespace vlm::shell

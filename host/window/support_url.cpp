@@ -1,7 +1,6 @@
-#include <array>
 #include <string_view>
 
-#include "config/build_config.hpp"
+#include "config/external_links.hpp"
 #include "core/detached_process.hpp"
 #include "window/window_commands.hpp"
 
@@ -11,9 +10,7 @@ namespace {
 // Byte-for-byte: the page passes these settings unchanged, so anything else is refused
 // before a program is started with it.
 bool is_support_address(const std::string& url) {
-  constexpr std::array<std::string_view, 3> kAllowed{config::paypal_url, config::kofi_url,
-                                                     config::website_origin};
-  for (std::string_view allowed : kAllowed) {
+  for (std::string_view allowed : config::support_addresses) {
     if (url == allowed) return true;
   }
   return false;

@@ -6,12 +6,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "config/app_context.hpp"
+#include "config/build_config.hpp"
 #include "shell/shell_builder.hpp"
 
 namespace vlm::shell {
@@ -337,6 +344,191 @@ TEST(GtkShell, OnlyThePageBridgeReachesTheHost) {
     }
   }
   EXPECT_EQ(own_command, "answered") << "the page's own bridge stopped working";
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The first field of /proc/PID/stat after the command name: the parent's id.
+int parent_of(int pid) {
+  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const auto end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  char state = 0;
+  int parent = 0;
+  std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent);
+  return parent;
+}
+
+std::string command_name(int pid) {
+  std::string name = read_text("/proc/" + std::to_string(pid) + "/comm");
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// The web processes started under this process, with the name of each one's parent.
+std::vector<std::pair<int, std::string>> web_processes_and_parents() {
+  std::vector<std::pair<int, std::string>> found;
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (proc == nullptr) return found;
+  while (const char* entry = g_dir_read_name(proc)) {
+    const int pid = std::atoi(entry);
+    if (pid <= 0 || command_name(pid).rfind("WebKitWebProc", 0) != 0) continue;
+    for (int up = parent_of(pid); up > 1; up = parent_of(up)) {
+      if (up == getpid()) {
+        found.emplace_back(pid, command_name(parent_of(pid)));
+        break;
+      }
+    }
+  }
+  g_dir_close(proc);
+  return found;
+}
+
+// The page's web process runs sandboxed, and the view keeps to the one page: no new window
+// except the player's own links (handed to xdg-open), each refused address told once on
+// standard error, no full screen, every permission request denied, no stock context menu.
+TEST(GtkShell, TheViewKeepsToItsPage) {
+  // A fake xdg-open first on PATH writes each address it is given to a file.
+  gchar* temp = g_dir_make_tmp("vlm-shell-XXXXXX", nullptr);
+  ASSERT_NE(temp, nullptr);
+  const std::string dir = temp;
+  g_free(temp);
+  const std::string opened = dir + "/opened", errors = dir + "/stderr";
+  {
+    std::ofstream fake(dir + "/xdg-open");
+    fake << "#!/bin/sh\nprintf '%s\\n' \"$*\" >>'" << opened << "'\n";
+  }
+  chmod((dir + "/xdg-open").c_str(), 0755);
+  g_setenv("PATH", (dir + ":" + g_getenv("PATH")).c_str(), TRUE);
+  std::fflush(stderr);
+  const int saved_stderr = dup(2);
+  FILE* error_file = std::fopen(errors.c_str(), "w");
+  ASSERT_NE(error_file, nullptr);
+  dup2(fileno(error_file), 2);
+
+  const std::string foreign = "https://foreign.example/window";
+  const std::string foreign_link = "https://foreign.example/link";
+  const std::string records(config::records_collection_url);
+  ScriptedHandler handler;
+  bool page_ready = false;
+  handler.on_call = [&](const Call& call) { page_ready |= call.name == "sync_menu_bar_state"; };
+  std::map<std::string, std::string> outcomes;
+  bool sandbox_setting = false;
+  std::vector<std::pair<int, std::string>> web_processes;
+  int menus_shown = 0;
+
+  ShellBuilder builder;
+  builder.invoke_handler(&handler).setup([&](App&) {
+    auto* drive = new std::function<void()>([&] {
+      if (!pump_until([&] { return page_ready; }, 40)) return;
+      WebKitWebView* view = find_web_view();
+      if (view == nullptr) return;
+      sandbox_setting = webkit_web_context_get_sandbox_enabled(webkit_web_view_get_context(view));
+      web_processes = web_processes_and_parents();
+      // Runs after the shell's own handler: reached only when that one lets the menu show.
+      g_signal_connect(view, "context-menu",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                      WebKitHitTestResult*, gpointer shown) -> gboolean {
+                         ++*static_cast<int*>(shown);
+                         return TRUE;
+                       }),
+                       &menus_shown);
+
+      // Each step on its own: one that throws (an interface not there at all) stops no other.
+      const std::vector<std::string> steps{
+          "window.__out.fullscreenEnabled = String(document.fullscreenEnabled);",
+          "window.__out.fullscreen = 'pending';\n"
+          "document.documentElement.requestFullscreen().then(...note('fullscreen'));",
+          "Notification.requestPermission().then(...note('notifications'));",
+          "navigator.geolocation.getCurrentPosition(() => { window.__out.location = 'given'; },\n"
+          "  (e) => { window.__out.location = 'error ' + e.code; });",
+          "addEventListener('contextmenu', () => { window.__out.contextmenu++; });",
+          "window.open(" + quoted(foreign) + ");",
+          "window.open(" + quoted(foreign) + ", '_blank', 'noopener');",
+          "const a = document.createElement('a'); a.href = " + quoted(foreign_link) +
+              "; a.target = '_blank'; document.body.appendChild(a); a.click();",
+          "window.open(" + quoted(records) + ", '_blank', 'noopener,noreferrer');",
+      };
+      std::string script =
+          "window.__out = { contextmenu: 0 };\n"
+          "const note = (name) => [(v) => { window.__out[name] = String(v); },\n"
+          "  (e) => { window.__out[name] = 'refused: ' + (e && e.name ? e.name : e); }];\n";
+      for (const std::string& step : steps)
+        script += "try {\n" + step +
+                  "\n} catch (e) { window.__out.thrown = (window.__out.thrown "
+                  "|| '') + String(e) + '; '; }\n";
+      evaluate(view, script + "'started'");
+      // A right click on the page, as the pointer makes it (GTK ignores synthetic events).
+      int left = 0, top = 0;
+      gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view)), &left, &top);
+      const std::string click =
+          "xdotool mousemove " +
+          std::to_string(left + gtk_widget_get_allocated_width(GTK_WIDGET(view)) / 2) + " " +
+          std::to_string(top + gtk_widget_get_allocated_height(GTK_WIDGET(view)) / 2) + " click 3";
+      g_spawn_command_line_async(click.c_str(), nullptr);
+      auto read_outcomes = [&] {
+        const auto out =
+            nlohmann::json::parse(evaluate(view, "JSON.stringify(window.__out)"), nullptr, false);
+        if (!out.is_object()) return;
+        for (const auto& [name, outcome] : out.items())
+          outcomes[name] = outcome.is_string() ? outcome.get<std::string>() : outcome.dump();
+      };
+      pump_until(
+          [&] {
+            read_outcomes();
+            return outcomes.count("notifications") && outcomes.count("location") &&
+                   outcomes["fullscreen"] != "pending" && outcomes["contextmenu"] != "0" &&
+                   read_text(opened).find(records) != std::string::npos;
+          },
+          15);
+      pump_until([] { return false; }, 1);  // a late window or menu would show by now
+      read_outcomes();
+    });
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* drive = static_cast<std::function<void()>*>(data);
+          (*drive)();
+          delete drive;
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        drive);
+    return Status::success();
+  });
+  builder.run(config::build_app_context());
+  std::fflush(stderr);
+  dup2(saved_stderr, 2);
+  close(saved_stderr);
+  std::fclose(error_file);
+
+  ASSERT_TRUE(page_ready) << "the page never reported its state";
+  EXPECT_EQ(sandbox_setting, config::web_sandbox);
+  ASSERT_FALSE(web_processes.empty()) << "no web process found under the test";
+  for (const auto& [pid, parent] : web_processes)
+    EXPECT_EQ(parent == "bwrap", config::web_sandbox)
+        << "web process " << pid << " under " << parent;
+  EXPECT_EQ(read_text(opened), records + "\n") << "xdg-open was started for other addresses";
+  const std::string told = read_text(errors);
+  auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = told.find(text); at != std::string::npos; at = told.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("refused a new window for " + foreign + ":"), 1u) << told;
+  EXPECT_EQ(count("refused a new window for " + foreign_link + ":"), 1u) << told;
+  // With full screen off the interface is not there at all: the call throws and stays pending.
+  EXPECT_NE(outcomes["fullscreenEnabled"], "true");
+  EXPECT_TRUE(outcomes["fullscreen"] == "pending" || outcomes["fullscreen"].starts_with("refused"))
+      << outcomes["fullscreen"] << "; thrown: " << outcomes["thrown"];
+  EXPECT_EQ(outcomes["notifications"], "denied") << "thrown: " << outcomes["thrown"];
+  EXPECT_EQ(outcomes["location"], "error 1");
+  EXPECT_NE(outcomes["contextmenu"], "0") << "the right click never reached the page";
+  EXPECT_EQ(menus_shown, 0) << "a context menu was let through";
 }
 
 }  // namespace

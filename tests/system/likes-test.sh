@@ -48,6 +48,8 @@ open_likes() { click_at $((WIDTH - 154)) 31; sleep 1; }
 # "Retry sync" stands under the likes card's heading while a like waits.
 press_retry_all() { click_at 150 212; }
 
+# A fresh profile: no likes kept from an earlier run of this session.
+rm -rf "${XDG_DATA_HOME:?}"/* "${XDG_CACHE_HOME:?}"/*
 control DELETE /likes >/dev/null
 control PUT "/routes?path=$likes_path&hang=1" >/dev/null
 

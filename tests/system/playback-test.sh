@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# System test: pressing play in the real window makes sound come out. The null sink's monitor
-# is recorded and the station's live HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found
+# System test: pressing play in the real window makes sound come out, with the page's web
+# process inside its sandbox. The null sink's monitor is recorded and the station's live HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found
 # in it; then the tray menu reads "Stop" since the page reports that it is playing.
 # Usage: playback-test.sh BUILD_DIR   (inside scripts/system-session.sh, demo station running)
 set -euo pipefail
@@ -10,6 +10,7 @@ source "$(dirname "$0")/player-session.sh"
 start_player "$build"
 wait_for_main_window
 wait_for_tray
+expect_web_sandbox "$build" "$player"
 sleep 2
 
 # The play button sits in the middle of the control bar.

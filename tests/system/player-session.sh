@@ -1,6 +1,6 @@
 # Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
 # finds its main window. Defines: fail, start_player, wait_for_main_window, wait_for_tray,
-# web_process_pid.
+# web_process_pid, expect_web_sandbox, wait_for_page.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -35,9 +35,32 @@ wait_for_tray() {
   fail "the tray item never exported its menu"
 }
 
-# web_process_pid PLAYER_PID: the id of the player's web process (the page), if one runs.
+# web_process_pid PLAYER_PID: the id of the player's web process (the page), if one runs. In
+# the sandbox it is a grandchild, under bubblewrap.
 web_process_pid() {
-  ps -o pid=,comm= --ppid "$1" 2>/dev/null | awk '$2 ~ /^WebKitWebProc/ { print $1; exit }'
+  local child found
+  for child in $(pgrep -P "$1" 2>/dev/null); do
+    case "$(cat "/proc/$child/comm" 2>/dev/null)" in WebKitWebProc*) echo "$child"; return 0 ;; esac
+    found=$(web_process_pid "$child")
+    [ -n "$found" ] && { echo "$found"; return 0; }
+  done
+  return 0
+}
+
+# expect_web_sandbox BUILD_DIR PLAYER_PID: fails unless the web process runs inside bubblewrap
+# in its own PID namespace (or outside it, for a build made with VLM_WEB_SANDBOX off).
+expect_web_sandbox() {
+  local web parent namespaces
+  web=$(web_process_pid "$2")
+  [ -n "$web" ] || fail "no web process under the player"
+  parent=$(cat "/proc/$(awk '/^PPid:/ { print $2 }' "/proc/$web/status")/comm")
+  namespaces=$(awk '/^NSpid:/ { print NF - 1 }' "/proc/$web/status")
+  if grep -q '^VLM_WEB_SANDBOX:BOOL=OFF$' "$1/CMakeCache.txt"; then
+    [ "$parent" != bwrap ] || fail "the web process runs in bubblewrap in a build without it"
+  else
+    [ "$parent" = bwrap ] && [ "$namespaces" -ge 2 ] ||
+      fail "the web process runs outside the sandbox (parent $parent, PID namespaces $namespaces)"
+  fi
 }
 
 # Waits until the page has reported a track from the station to the tray: the page runs and

@@ -2,7 +2,8 @@
 # System test: the real executable under Xvfb with a session bus and a window manager maps
 # one undecorated 720 x 496 window centred on the screen, and the page's script completes
 # command round trips through the bridge (its menu bar report retitles the tray menu once
-# it has fetched what is on air from the demo station).
+# it has fetched what is on air from the demo station). The page's web process runs in its
+# sandbox, and the track's artwork (a picture from the station, decoded in that process) shows.
 # Usage: startup-test.sh BUILD_DIR   (run inside scripts/system-session.sh)
 set -euo pipefail
 build="$1"
@@ -36,4 +37,34 @@ case "$title" in
   "Now Playing: Radio Velmora" | "") fail "the page never reported to the menu (title: '$title')" ;;
 esac
 kill -0 $player || fail "the player exited"
-echo "PASS: window ${WIDTH}x${HEIGHT} at $X,$Y on $screen, depth $visual; menu title '$title'"
+expect_web_sandbox "$build" "$player"
+
+# The demo station's artwork runs diagonally from the track's dark colour to gold (0xc9a227);
+# the built-in fallback is a logo on a dark ground that fades out towards the corners. Read
+# down the artwork square's diagonal (window coordinates 80,122 to 285,325): red minus blue
+# starts low and ends bright gold near the lower right corner. A track change may be fading
+# in: look again.
+artwork_ramp() {
+  local shot="$VLM_SESSION_DIR/startup.png" i
+  import -window root "$shot"
+  for i in 0 1 2 3 4; do
+    convert "$shot" -format '%[pixel:p{'$((X + 100 + 40 * i))','$((Y + 142 + 40 * i))'}]\n' info:
+  done | sed 's/[^0-9,]//g' | awk -F, '{ printf "%d/%d ", $1 - $3, $1 }'
+}
+shows_artwork() { # RAMP: "<red - blue>/<red> " for each point
+  awk -v ramp="$1" 'BEGIN {
+    n = split(ramp, v, " ")
+    if (n != 5) exit 1
+    split(v[1], first, "/"); split(v[5], last, "/")
+    exit !(last[1] > 80 && last[2] > 120 && last[1] - first[1] > 50)
+  }'
+}
+ramp=""
+for _ in $(seq 1 10); do
+  ramp=$(artwork_ramp)
+  shows_artwork "$ramp" && break
+  sleep 1
+done
+shows_artwork "$ramp" || fail "no station artwork in the window (red - blue/red down it: $ramp)"
+echo "PASS: window ${WIDTH}x${HEIGHT} at $X,$Y on $screen, depth $visual; menu title '$title';" \
+  "artwork shown (red - blue/red down it: $ramp)"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # System test: a donation button of the support section opens its address in the default
 # browser through the host: `xdg-open` is started with the address as its one argument (a fake
-# xdg-open first on PATH records it), and the window keeps showing the player.
+# xdg-open first on PATH records it), and the window keeps showing the player. The records
+# section's collection link, a link to a new window, goes the same way. The page runs in its
+# sandbox throughout.
 # Usage: support-link-test.sh BUILD_DIR PROFILE   (inside scripts/system-session.sh)
 set -euo pipefail
 build="$1"
@@ -10,6 +12,8 @@ source "$(dirname "$0")/player-session.sh"
 
 expected=$(sed -n 's/^set(VLM_PAYPAL_URL "\(.*\)")$/\1/p' "$profile")
 [ -n "$expected" ] || fail "the profile has no PayPal address"
+records_origin=$(sed -n 's/^set(VLM_SOUNDCLOUD_SITE_ORIGIN "\(.*\)")$/\1/p' "$profile")
+records="$records_origin/radiovelmora/sets/vlm-originals-vlm-productions"
 
 fake_bin="$VLM_SESSION_DIR/fake-bin"
 record="$VLM_SESSION_DIR/xdg-open.args"
@@ -27,6 +31,7 @@ start_player "$build"
 wait_for_main_window
 wait_for_tray
 wait_for_page
+expect_web_sandbox "$build" "$player"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The SUPPORT entry of the section navigation, then the card's PayPal button.
 xdotool mousemove $((X + 268)) $((Y + 31)) click 1
@@ -42,4 +47,16 @@ IFS=$'\t' read -r count address <"$record"
 [ "$address" = "$expected" ] || fail "xdg-open got '$address', expected '$expected'"
 kill -0 $player || fail "the player ended"
 "$here/tray-menu.sh" | head -n 1 | grep -q "^Now Playing: " || fail "the tray menu is gone"
-echo "PASS: PayPal opened once with xdg-open '$address'"
+echo "PayPal opened once with xdg-open '$address'"
+
+# The VLM RECORDS entry of the section navigation, then the feature's collection link.
+xdotool mousemove $((X + 482)) $((Y + 31)) click 1
+sleep 1.5
+xdotool mousemove $((X + 360)) $((Y + 218)) click 1
+for _ in $(seq 1 100); do [ "$(wc -l <"$record")" -ge 2 ] && break; sleep 0.1; done
+sleep 1
+[ "$(wc -l <"$record")" = 2 ] || fail "xdg-open was started $(($(wc -l <"$record") - 1)) times for the records link"
+IFS=$'\t' read -r count address < <(tail -n 1 "$record")
+[ "$count $address" = "1 $records" ] || fail "xdg-open got $count: '$address', expected '$records'"
+kill -0 $player || fail "the player ended"
+echo "PASS: PayPal and the records collection opened once each with xdg-open"

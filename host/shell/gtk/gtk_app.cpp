@@ -43,7 +43,10 @@ constexpr const char* page_failure_text =
 }  // namespace
 
 GtkApp::GtkApp(const AppContext& context, std::unique_ptr<MenuFactory> menus)
-    : context_(context), assets_(context.assets), menus_(std::move(menus)) {}
+    : context_(context),
+      assets_(context.assets),
+      menus_(std::move(menus)),
+      new_window_gate_(context.web_view.new_window_addresses) {}
 
 GtkApp::~GtkApp() = default;
 
@@ -96,9 +99,17 @@ bool GtkApp::is_app_uri(std::string_view uri) const {
   return uri_origin(uri) == uri_origin(context_.main_window.url);
 }
 
-void GtkApp::open_in_browser(const std::string& uri) {
-  if (!(uri.starts_with("https://") || uri.starts_with("http://"))) return;
-  spawn_detached({"xdg-open", uri});
+// A new window never opens inside the player: the player's own links go to the listener's
+// browser, anything else is refused.
+void GtkApp::open_new_window(const std::string& uri) {
+  if (new_window_gate_.allows(uri)) {
+    spawn_detached({"xdg-open", uri});
+    return;
+  }
+  if (auto notice = new_window_gate_.refusal_notice(uri)) {
+    std::fprintf(stderr, "%s\n", notice->c_str());
+    std::fflush(stderr);
+  }
 }
 
 void GtkApp::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
@@ -179,7 +190,7 @@ gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string uri = webkit_uri_request_get_uri(request);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    app->open_in_browser(uri);
+    app->open_new_window(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -233,8 +244,26 @@ void GtkApp::show_page_failure() {
 
 GtkWidget* GtkApp::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  static_cast<GtkApp*>(self)->open_in_browser(webkit_uri_request_get_uri(request));
+  static_cast<GtkApp*>(self)->open_new_window(webkit_uri_request_get_uri(request));
   return nullptr;
+}
+
+// The page needs none of what a site may ask for (camera, location, notifications, media
+// keys...): sound plays by the view's website policy and notifications go through the host.
+gboolean GtkApp::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// No stock menu (Reload, Back, Save Image As...): the page is the whole interface. A
+// development build keeps only the inspector's entry.
+gboolean GtkApp::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                 WebKitHitTestResult*, gpointer self) {
+  if (!static_cast<GtkApp*>(self)->context_.web_view.developer_tools) return TRUE;
+  webkit_context_menu_remove_all(menu);
+  webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(
+                                       WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT));
+  return FALSE;
 }
 
 Status GtkApp::create_main_window(BridgeRouter* router) {
@@ -250,6 +279,9 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
+  // The web process parses what the station sends (media, artwork, feed XML): it runs in
+  // WebKit's bubblewrap sandbox, which must be set before its first process starts.
+  webkit_web_context_set_sandbox_enabled(web_context, context_.web_view.sandbox);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
@@ -297,12 +329,20 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The window's size and place are the page's and the listener's: no full screen.
+  webkit_settings_set_enable_fullscreen(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, context_.web_view.developer_tools);
   // For whoever debugs the page inside the real host: VLM_PAGE_CONSOLE=1 copies the page's
   // console to standard output.
   if (const char* console = g_getenv("VLM_PAGE_CONSOLE"); console && g_strcmp0(console, "0") != 0)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(web_view_, "permission-request", G_CALLBACK(on_permission_request), this);
+  g_signal_connect(web_view_, "context-menu", G_CALLBACK(on_context_menu), this);
+  // Returning TRUE keeps the window as it is (media elements ask for it too).
+  g_signal_connect(web_view_, "enter-fullscreen",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }), nullptr);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    this);
 

@@ -9,6 +9,7 @@
 #include "shell/assets/asset_store.hpp"
 #include "shell/bridge_router.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/new_window_gate.hpp"
 #include "shell/page_restarts.hpp"
 
 namespace vlm::shell::gtk {
@@ -43,15 +44,19 @@ class GtkApp final : public App {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self);
   void show_page_failure();
   bool is_app_uri(std::string_view uri) const;
-  void open_in_browser(const std::string& uri);
+  void open_new_window(const std::string& uri);
 
   const AppContext& context_;
   AssetStore assets_;
   std::unique_ptr<MenuFactory> menus_;
+  NewWindowGate new_window_gate_;
   std::unique_ptr<GtkShellWindow> window_;
   WebKitWebView* web_view_ = nullptr;
   BridgeRouter* router_ = nullptr;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Prints the PSS of the player's whole process tree after it has played the demo station's
+# live stream for SECONDS, for several player variants launched alternately in one session
+# (ROUNDS launches each, a fresh profile for each launch), with the web process's own share.
+# A variant is LABEL=COMMAND, the command that starts a player (words split on spaces), e.g.
+#   bench/playback/playing-pss.sh build 180 2 "main=/tmp/a/radio-velmora-player" "new=build/bin/radio-velmora-player"
+# Usage: bench/playback/playing-pss.sh BUILD_DIR SECONDS ROUNDS LABEL=COMMAND...
+set -euo pipefail
+bench="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$bench/../.." && pwd)"
+
+if [ "${1:-}" != "--inner" ]; then
+  build="$(cd "$1" && pwd)"; shift
+  exec "$root/scripts/system-session.sh" "$build/bench-sessions/playing-pss" -- \
+    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$@"
+fi
+shift
+seconds="$1"; rounds="$2"; shift 2
+source "$root/tests/system/player-session.sh"
+source "$bench/process-tree.sh"
+menu="$root/tests/system/tray-menu.sh"
+
+median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+declare -A results web_results
+
+play_once() {
+  local label="$1" command="$2"
+  rm -rf "$XDG_DATA_HOME"/*.player "$XDG_CACHE_HOME"/*.player
+  # shellcheck disable=SC2086
+  $command >"$VLM_SESSION_DIR/player-$label.out" 2>&1 &
+  player=$!
+  trap 'kill $player 2>/dev/null || true' EXIT
+  wait_for_main_window
+  wait_for_tray
+  wait_for_page
+  "$menu" click Play >/dev/null || fail "$label: no Play entry"
+  for _ in $(seq 1 150); do "$menu" 2>/dev/null | grep -qx Stop && break; sleep 0.2; done
+  "$menu" 2>/dev/null | grep -qx Stop || fail "$label: the tray never read Stop"
+  sleep "$seconds"
+  "$menu" 2>/dev/null | grep -qx Stop || echo "  ($label: no longer playing at the end)"
+  local pss web web_pss
+  pss=$(tree_pss_mb "$player")
+  web=$(web_process_pid "$player")
+  web_pss=$(awk '/^Pss:/ { printf "%.0f", $2 / 1024 }' "/proc/$web/smaps_rollup" 2>/dev/null || echo -)
+  grep -q "web process" "$VLM_SESSION_DIR/player-$label.out" && echo "  ($label: the web process ended during the run)"
+  kill "$player"; wait "$player" 2>/dev/null || true
+  sleep 1
+  results[$label]+="$pss "
+  web_results[$label]+="$web_pss "
+  echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), load $(cut -d' ' -f1 /proc/loadavg)"
+}
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+labels=()
+for round in $(seq 1 "$rounds"); do
+  echo "round $round"
+  variants=("$@")
+  # Each round starts with a different variant.
+  shift_by=$(((round - 1) % $#))
+  variants=("${variants[@]:shift_by}" "${variants[@]:0:shift_by}")
+  for variant in "${variants[@]}"; do
+    play_once "${variant%%=*}" "${variant#*=}"
+  done
+done
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "median PSS playing after $seconds s, whole tree (web process), $rounds rounds:"
+for variant in "$@"; do
+  label="${variant%%=*}"
+  printf "  %-20s %6s MB (%s MB)   all: %s\n" "$label" "$(echo "${results[$label]}" | median)" \
+    "$(echo "${web_results[$label]}" | median)" "${results[$label]}"
+done
