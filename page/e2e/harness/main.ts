@@ -89,6 +89,23 @@ const harness = {
     analyser.getByteTimeDomainData(samples);
     return samples.reduce((peak, byte) => Math.max(peak, Math.abs(byte - 128)), 0);
   },
+  setVolume(value: number) {
+    engine.getState().setVolume(value);
+  },
+  /** Root mean square of the analyser's time-domain samples, averaged over `ms`, or null. */
+  async analyserLevel(ms: number): Promise<number | null> {
+    const analyser = engine.getState().analyser;
+    if (!analyser) return null;
+    const samples = new Float32Array(analyser.fftSize);
+    let sum = 0;
+    let reads = 0;
+    for (const end = performance.now() + ms; performance.now() < end; reads += 1) {
+      analyser.getFloatTimeDomainData(samples);
+      sum += Math.sqrt(samples.reduce((total, value) => total + value * value, 0) / samples.length);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return sum / reads;
+  },
   timings() {
     const live = statuses.find((mark) => mark.status === "live" && mark.at >= pressedAt);
     const playing = playingAt.find((at) => at >= pressedAt);
