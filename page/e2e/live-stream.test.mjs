@@ -145,6 +145,7 @@ describe(`live stream in ${engine.label}`, () => {
         limitMs: 30000,
         what: "status live",
       });
+      await expectAudioAdvances(page);
       const level = (ms) => page.evaluate((span) => window.vlmHarness.analyserLevel(span), ms);
       const full = await level(1500);
       await page.evaluate(() => window.vlmHarness.setVolume(0.25));
@@ -213,16 +214,21 @@ describe(`live stream in ${engine.label}`, () => {
       const page = await open("/");
       const ui = player(page);
       const pauses = [0, 150, 700, 2500];
+      const where = async (moment) =>
+        `${engine.label}, ${moment}: ${(await ui.audio()).count} audio elements, ` +
+        `status "${(await ui.statusText()).trim()}"`;
       for (let cycle = 0; cycle < 20; cycle += 1) {
         await ui.press();
         await page.waitForTimeout(pauses[cycle % pauses.length]);
-        assert.ok((await ui.audio()).count <= 1, `cycle ${cycle} while playing`);
+        if ((await ui.audio()).count > 1) assert.fail(await where(`cycle ${cycle} while playing`));
         await ui.press();
-        assert.ok((await ui.audio()).count <= 1, `cycle ${cycle} after stop`);
+        if ((await ui.audio()).count > 1) assert.fail(await where(`cycle ${cycle} after stop`));
       }
-      await page.waitForTimeout(1000);
-      assert.equal((await ui.audio()).count, 0);
-      assert.ok((await ui.statusText()).includes("ON AIR"));
+      await waitFor(async () => (await ui.audio()).count === 0, {
+        limitMs: 5000,
+        what: "the last element to go",
+      }).catch(async () => assert.fail(await where("after twenty cycles")));
+      if (!(await ui.statusText()).includes("ON AIR")) assert.fail(await where("after the cycles"));
     },
   );
 

@@ -92,19 +92,24 @@ const harness = {
   setVolume(value: number) {
     engine.getState().setVolume(value);
   },
-  /** Root mean square of the analyser's time-domain samples, averaged over `ms`, or null. */
+  /**
+   * Median over `ms` of the analyser's root mean square level, read every 50 ms, or null. The
+   * median keeps a short stall on a loaded machine from passing for a change of level.
+   */
   async analyserLevel(ms: number): Promise<number | null> {
     const analyser = engine.getState().analyser;
     if (!analyser) return null;
     const samples = new Float32Array(analyser.fftSize);
-    let sum = 0;
-    let reads = 0;
-    for (const end = performance.now() + ms; performance.now() < end; reads += 1) {
+    const levels: number[] = [];
+    for (const end = performance.now() + ms; performance.now() < end;) {
       analyser.getFloatTimeDomainData(samples);
-      sum += Math.sqrt(samples.reduce((total, value) => total + value * value, 0) / samples.length);
+      levels.push(
+        Math.sqrt(samples.reduce((sum, value) => sum + value * value, 0) / samples.length),
+      );
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
-    return sum / reads;
+    levels.sort((a, b) => a - b);
+    return levels[Math.floor(levels.length / 2)];
   },
   timings() {
     const live = statuses.find((mark) => mark.status === "live" && mark.at >= pressedAt);
