@@ -210,9 +210,17 @@ describe(`content panels in ${engine.label}`, () => {
           }
           context.createMediaElementSource(element).connect(analyser);
         }
-        await new Promise((resolve) => setTimeout(resolve, 1500));
+        // WebKitGTK's source node delivers silence for a while before the element's sound:
+        // wait (up to 8 s) until every eighth of the analyser's window sounds.
         const samples = new Float32Array(analyser.fftSize);
-        analyser.getFloatTimeDomainData(samples);
+        const eighth = samples.length / 8;
+        const sounds = (from) =>
+          samples.slice(from, from + eighth).some((value) => Math.abs(value) > 0.05);
+        for (const end = performance.now() + 8000; performance.now() < end;) {
+          await new Promise((resolve) => setTimeout(resolve, 250));
+          analyser.getFloatTimeDomainData(samples);
+          if ([...Array(8).keys()].every((part) => sounds(part * eighth))) break;
+        }
         let crossings = 0;
         for (let i = 1; i < samples.length; i += 1) {
           if (samples[i - 1] < 0 !== samples[i] < 0) crossings += 1;
@@ -220,7 +228,10 @@ describe(`content panels in ${engine.label}`, () => {
         await context.close();
         return crossings / 2 / (samples.length / context.sampleRate);
       }, MIX_TAP);
-      assert.ok(Math.abs(hz - FIRST_MIX_HZ) < FIRST_MIX_HZ * 0.08, `mix tone at ${hz} Hz`);
+      assert.ok(
+        Math.abs(hz - FIRST_MIX_HZ) < FIRST_MIX_HZ * 0.08,
+        `${engine.label}: mix tone at ${hz} Hz`,
+      );
 
       await primary.click();
       await waitFor(async () => (await primary.getAttribute("aria-label")) === "Play live radio", {
