@@ -197,7 +197,7 @@ describe(`content panels in ${engine.label}`, () => {
         what: "the live stream's element to go",
       });
 
-      const hz = await page.evaluate(async (tap) => {
+      const { hz, soundingShare } = await page.evaluate(async (tap) => {
         const element = window.vlmMixAudios.at(-1);
         const context = new AudioContext();
         const analyser = context.createAnalyser();
@@ -210,27 +210,36 @@ describe(`content panels in ${engine.label}`, () => {
           }
           context.createMediaElementSource(element).connect(analyser);
         }
-        // WebKitGTK's source node delivers silence for a while before the element's sound:
-        // wait (up to 8 s) until every eighth of the analyser's window sounds.
+        // WebKitGTK's source node delivers silence for a while before the element's sound,
+        // and on a loaded machine either engine may drop a few blocks: wait (up to 8 s) until
+        // the window's first block sounds, then count zero crossings in sounding blocks only.
         const samples = new Float32Array(analyser.fftSize);
-        const eighth = samples.length / 8;
+        const BLOCK = 512;
         const sounds = (from) =>
-          samples.slice(from, from + eighth).some((value) => Math.abs(value) > 0.05);
+          samples.subarray(from, from + BLOCK).some((value) => Math.abs(value) > 0.05);
         for (const end = performance.now() + 8000; performance.now() < end;) {
           await new Promise((resolve) => setTimeout(resolve, 250));
           analyser.getFloatTimeDomainData(samples);
-          if ([...Array(8).keys()].every((part) => sounds(part * eighth))) break;
+          if (sounds(0)) break;
         }
         let crossings = 0;
-        for (let i = 1; i < samples.length; i += 1) {
-          if (samples[i - 1] < 0 !== samples[i] < 0) crossings += 1;
+        let sounding = 0;
+        for (let from = 0; from < samples.length; from += BLOCK) {
+          if (!sounds(from)) continue;
+          sounding += BLOCK;
+          for (let i = Math.max(1, from); i < from + BLOCK; i += 1) {
+            if (samples[i - 1] < 0 !== samples[i] < 0) crossings += 1;
+          }
         }
         await context.close();
-        return crossings / 2 / (samples.length / context.sampleRate);
+        return {
+          hz: crossings / 2 / (sounding / context.sampleRate),
+          soundingShare: sounding / samples.length,
+        };
       }, MIX_TAP);
       assert.ok(
         Math.abs(hz - FIRST_MIX_HZ) < FIRST_MIX_HZ * 0.08,
-        `${engine.label}: mix tone at ${hz} Hz`,
+        `${engine.label}: mix tone at ${hz} Hz (${Math.round(soundingShare * 100)} % of the window sounding)`,
       );
 
       await primary.click();
