@@ -16,7 +16,7 @@ APT_PACKAGES=(
   xvfb xauth openbox dunst dbus dbus-x11 haskell-status-notifier-item-utils
   pulseaudio pulseaudio-utils xdotool x11-utils imagemagick
   ffmpeg openssl minisign appstream desktop-file-utils
-  chromium clang-format clang libclang-rt-14-dev
+  chromium webkit2gtk-driver clang-format clang libclang-rt-14-dev
   sqlite3 xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   python3-gi python3-pyatspi libatk-adaptor jq
 )

@@ -2,6 +2,7 @@
 # Runs a command inside a throw-away desktop session, as the system tests, benchmarks and
 # the headless run command need it:
 #   scripts/system-session.sh WORKDIR -- COMMAND [ARGS...]
+# WORKDIR is emptied first, so each run starts clean and keeps only its own logs afterwards.
 # Inside WORKDIR: HOME and every XDG_* folder; Xvfb on a free display; a session D-Bus; openbox;
 # a status-notifier watcher; dunst; a PulseAudio null sink "vlm_null" whose monitor can be
 # recorded; with VLM_SESSION_COMPOSITOR=1 also xcompmgr, so transparent windows show the
@@ -13,8 +14,18 @@ set -euo pipefail
 if [ "${1:-}" != "--inner" ]; then
   workdir="$1"; shift
   [ "${1:-}" = "--" ] && shift
+  # Every run starts from an empty folder: nothing a previous run stored (likes, settings,
+  # caches) reaches the next one, and afterwards the folder holds this run's logs only. A
+  # folder that is not empty and was never a session folder is refused, never wiped.
+  if [ -d "$workdir" ] && [ -n "$(ls -A "$workdir")" ] && [ ! -e "$workdir/.vlm-session" ] &&
+     [ ! -e "$workdir/session.log" ]; then
+    echo "system-session: $workdir is not empty and not a session folder; not wiping it" >&2
+    exit 1
+  fi
+  rm -rf "$workdir"
   mkdir -p "$workdir"
   workdir="$(cd "$workdir" && pwd)"
+  : >"$workdir/.vlm-session"
   export VLM_SESSION_DIR="$workdir"
   export HOME="$workdir/home"
   export XDG_CONFIG_HOME="$workdir/config" XDG_DATA_HOME="$workdir/data"

@@ -1,10 +1,32 @@
-// The live stream in real Chromium against the demo station: the player's own interface where
-// it shows what matters, the engine harness where the test must read deeper (analyser data,
-// the statuses the engine passed through).
+// The live stream in a real browser engine against the demo station (Chromium or WebKitGTK,
+// per VLM_E2E_ENGINE): the player's own interface where it shows what matters, the engine
+// harness where the test must read deeper (analyser data, the statuses the engine passed
+// through). Where the engines differ, each test states what each must do; WebKitGTK's answer
+// is the player's.
 import assert from "node:assert/strict";
 import { after, afterEach, before, describe, it } from "node:test";
+import { engineUnderTest } from "./support/engine.mjs";
 import { startStack } from "./support/stack.mjs";
 import { waitFor } from "./support/wait.mjs";
+
+const engine = engineUnderTest();
+// What each engine must do where they differ.
+const EXPECTED = {
+  chromium: {
+    // Chromium plays HLS itself; hls.js is reached through the page's switch.
+    hlsModes: [true, false],
+    nativeHls: true,
+    // The element's volume scales what reaches the graph's source node.
+    levelAtQuarterVolume: [0.15, 0.4],
+  },
+  webkitgtk: {
+    // WebKitGTK answers "" for HLS: the stream always goes through hls.js.
+    hlsModes: [false],
+    nativeHls: false,
+    // Behind the graph the element's volume changes nothing; the gain carries it.
+    levelAtQuarterVolume: [0.7, 1.4],
+  },
+}[engine.name];
 
 const PLAYLIST = "/hls/radio_velmora/live.m3u8";
 const MP3 = "/listen/radio_velmora/vlm.mp3";
@@ -30,7 +52,7 @@ afterEach(async () => {
 });
 
 async function open(path, { nativeHls = true } = {}) {
-  const page = await stack.browser.newPage();
+  const page = await stack.newPage();
   pages.push(page);
   page.setDefaultTimeout(15000);
   const query = nativeHls ? "" : "?native-hls-off";
@@ -66,13 +88,25 @@ function player(page) {
   };
 }
 
-describe("live stream in Chromium", () => {
-  for (const nativeHls of [true, false]) {
-    const mode = nativeHls ? "native HLS" : "hls.js (as in WebKitGTK)";
+describe(`live stream in ${engine.label}`, () => {
+  it(`answers the HLS type as ${engine.label} must`, async () => {
+    const page = await open("/");
+    const answer = await page.evaluate(() =>
+      document.createElement("audio").canPlayType("application/vnd.apple.mpegurl"),
+    );
+    assert.equal(
+      answer !== "",
+      EXPECTED.nativeHls,
+      `${engine.label}: canPlayType for HLS answered "${answer}"`,
+    );
+  });
+
+  for (const nativeHls of EXPECTED.hlsModes) {
+    const mode = nativeHls ? "native HLS" : "hls.js";
     it(
       `reaches live over ${mode} with audio that advances and a sounding analyser`,
       { timeout: 60000 },
-      async () => {
+      async (t) => {
         const page = await openHarness({ nativeHls });
         await page.evaluate(() => window.vlmHarness.press());
         await waitFor(async () => (await harness(page, "state")).status === "live", {
@@ -93,9 +127,40 @@ describe("live stream in Chromium", () => {
           );
         });
         assert.deepEqual(await harness(page, "warnings"), []);
+        const { toPlaying, toLive } = await harness(page, "timings");
+        t.diagnostic(
+          `${engine.label} ${mode}: playing after ${toPlaying} ms, live after ${toLive} ms`,
+        );
       },
     );
   }
+
+  it(
+    `the element's volume behind the audio graph does what ${engine.label} does with it`,
+    { timeout: 60000 },
+    async (t) => {
+      const page = await openHarness({ nativeHls: false });
+      await page.evaluate(() => window.vlmHarness.press());
+      await waitFor(async () => (await harness(page, "state")).status === "live", {
+        limitMs: 30000,
+        what: "status live",
+      });
+      await expectAudioAdvances(page);
+      const level = (ms) => page.evaluate((span) => window.vlmHarness.analyserLevel(span), ms);
+      const full = await level(1500);
+      await page.evaluate(() => window.vlmHarness.setVolume(0.25));
+      const quarter = await level(1500);
+      const ratio = quarter / full;
+      t.diagnostic(`${engine.label}: analyser level ${full} at volume 1, ${quarter} at 0.25`);
+      const [low, high] = EXPECTED.levelAtQuarterVolume;
+      assert.ok(full > 0.01, `${engine.label}: the analyser read no sound (${full})`);
+      assert.ok(
+        ratio >= low && ratio <= high,
+        `${engine.label}: at volume 0.25 the graph's source read ${ratio.toFixed(2)} of its ` +
+          `level at 1, expected ${low} to ${high}`,
+      );
+    },
+  );
 
   it("falls back to the MP3 stream when the HLS routes fail", { timeout: 90000 }, async () => {
     // hls.js on a missing playlist leaves play() pending for ever in Chromium; the bounded
@@ -149,16 +214,21 @@ describe("live stream in Chromium", () => {
       const page = await open("/");
       const ui = player(page);
       const pauses = [0, 150, 700, 2500];
+      const where = async (moment) =>
+        `${engine.label}, ${moment}: ${(await ui.audio()).count} audio elements, ` +
+        `status "${(await ui.statusText()).trim()}"`;
       for (let cycle = 0; cycle < 20; cycle += 1) {
         await ui.press();
         await page.waitForTimeout(pauses[cycle % pauses.length]);
-        assert.ok((await ui.audio()).count <= 1, `cycle ${cycle} while playing`);
+        if ((await ui.audio()).count > 1) assert.fail(await where(`cycle ${cycle} while playing`));
         await ui.press();
-        assert.ok((await ui.audio()).count <= 1, `cycle ${cycle} after stop`);
+        if ((await ui.audio()).count > 1) assert.fail(await where(`cycle ${cycle} after stop`));
       }
-      await page.waitForTimeout(1000);
-      assert.equal((await ui.audio()).count, 0);
-      assert.ok((await ui.statusText()).includes("ON AIR"));
+      await waitFor(async () => (await ui.audio()).count === 0, {
+        limitMs: 5000,
+        what: "the last element to go",
+      }).catch(async () => assert.fail(await where("after twenty cycles")));
+      if (!(await ui.statusText()).includes("ON AIR")) assert.fail(await where("after the cycles"));
     },
   );
 

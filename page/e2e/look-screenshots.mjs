@@ -35,7 +35,7 @@ const OVERLAY_HTML = `
     </div>
   </div>`;
 
-const stack = await startStack("look-shots");
+const stack = await startStack("look-shots", { engine: "chromium" });
 mkdirSync(outDir, { recursive: true });
 const shots = [];
 

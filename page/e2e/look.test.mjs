@@ -3,7 +3,15 @@
 // laid-out boxes of the real page against the demo station.
 import assert from "node:assert/strict";
 import { after, afterEach, before, describe, it } from "node:test";
+import { engineUnderTest } from "./support/engine.mjs";
 import { startStack } from "./support/stack.mjs";
+
+// These tests size the viewport and emulate reduced motion through Chromium's own protocol;
+// WebDriver offers neither (MiniBrowser's window holds a toolbar, and media features cannot
+// be emulated), so under WebKitGTK they are skipped, and say so.
+const SKIP =
+  engineUnderTest().name !== "chromium" &&
+  "the look tests need viewport sizing and reduced-motion emulation, which only Chromium offers";
 
 const FULL = { width: 720, height: 496 };
 const COMPACT = { width: 460, height: 142 };
@@ -14,7 +22,7 @@ const pages = [];
 
 before(
   async () => {
-    stack = await startStack("look");
+    if (!SKIP) stack = await startStack("look", { engine: "chromium" });
   },
   { timeout: 240000 },
 );
@@ -100,7 +108,7 @@ const LIGHT_GOLD_72 = "rgba(242, 209, 137, 0.72)";
 const GOLD = "rgb(212, 168, 79)";
 const CREAM = "rgb(248, 244, 234)";
 
-describe("the look in Chromium", () => {
+describe("the look in Chromium", { skip: SKIP }, () => {
   it("full view: panel, header, artwork, type and controls at their design values", async () => {
     await setNowPlaying("Canal Echoes", "Saskia van der Berghe");
     const page = await open(FULL);

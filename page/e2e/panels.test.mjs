@@ -1,10 +1,12 @@
-// The content panels in real Chromium against the demo station, without the host: likes
+// The content panels in a real browser engine (Chromium or WebKitGTK, per VLM_E2E_ENGINE)
+// against the demo station, without the host: likes
 // travel through the page server's relay to the station's likes endpoint, and a Saturday mix
 // plays on its own audio element while the live stream stays stopped.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, afterEach, before, describe, it } from "node:test";
+import { engineUnderTest } from "./support/engine.mjs";
 import { repoDir } from "./support/paths.mjs";
 import { startStack } from "./support/stack.mjs";
 import { waitFor } from "./support/wait.mjs";
@@ -25,6 +27,10 @@ const PAYLOAD_KEYS = [
 ];
 // Mix n of the demo station sounds at 200 + 12 n Hz; the first feed item is mix 1.
 const FIRST_MIX_HZ = 212;
+const engine = engineUnderTest();
+// How the test taps the mix element's samples: Chromium offers captureStream() on media
+// elements; WebKitGTK has none, so there the element feeds a graph of the test's own.
+const MIX_TAP = { chromium: "captureStream", webkitgtk: "mediaElementSource" }[engine.name];
 
 // Records each audio element the page makes with `new Audio(...)` (the mix player's) and
 // asks for it in CORS mode, which the station allows, so the test may read its samples.
@@ -45,7 +51,7 @@ const pages = [];
 before(
   async () => {
     stack = await startStack("e2e-panels");
-    await stack.browser.addInitScript(RECORD_MIX_AUDIO);
+    await stack.addPageScript(RECORD_MIX_AUDIO);
   },
   { timeout: 240000 },
 );
@@ -61,7 +67,7 @@ afterEach(async () => {
 });
 
 async function open() {
-  const page = await stack.browser.newPage();
+  const page = await stack.newPage();
   pages.push(page);
   page.setDefaultTimeout(15000);
   await page.goto(stack.preview.origin, { timeout: 15000 });
@@ -92,7 +98,7 @@ async function likeCurrentTrack(page) {
 
 const badges = (page) => page.locator(".likes-sync-badge").allTextContents();
 
-describe("content panels in Chromium", () => {
+describe(`content panels in ${engine.label}`, () => {
   it("a like reaches the likes endpoint with the key headers and the payload", async () => {
     const page = await open();
     const title = await likeCurrentTrack(page);
@@ -191,23 +197,50 @@ describe("content panels in Chromium", () => {
         what: "the live stream's element to go",
       });
 
-      const hz = await page.evaluate(async () => {
+      const { hz, soundingShare } = await page.evaluate(async (tap) => {
         const element = window.vlmMixAudios.at(-1);
         const context = new AudioContext();
         const analyser = context.createAnalyser();
         analyser.fftSize = 32768;
-        context.createMediaStreamSource(element.captureStream()).connect(analyser);
-        await new Promise((resolve) => setTimeout(resolve, 1500));
+        if (tap === "captureStream") {
+          context.createMediaStreamSource(element.captureStream()).connect(analyser);
+        } else {
+          if (typeof element.captureStream === "function") {
+            throw new Error("this engine has captureStream(), which WebKitGTK does not");
+          }
+          context.createMediaElementSource(element).connect(analyser);
+        }
+        // WebKitGTK's source node delivers silence for a while before the element's sound,
+        // and on a loaded machine either engine may drop a few blocks: wait (up to 8 s) until
+        // the window's first block sounds, then count zero crossings in sounding blocks only.
         const samples = new Float32Array(analyser.fftSize);
-        analyser.getFloatTimeDomainData(samples);
+        const BLOCK = 512;
+        const sounds = (from) =>
+          samples.subarray(from, from + BLOCK).some((value) => Math.abs(value) > 0.05);
+        for (const end = performance.now() + 8000; performance.now() < end;) {
+          await new Promise((resolve) => setTimeout(resolve, 250));
+          analyser.getFloatTimeDomainData(samples);
+          if (sounds(0)) break;
+        }
         let crossings = 0;
-        for (let i = 1; i < samples.length; i += 1) {
-          if (samples[i - 1] < 0 !== samples[i] < 0) crossings += 1;
+        let sounding = 0;
+        for (let from = 0; from < samples.length; from += BLOCK) {
+          if (!sounds(from)) continue;
+          sounding += BLOCK;
+          for (let i = Math.max(1, from); i < from + BLOCK; i += 1) {
+            if (samples[i - 1] < 0 !== samples[i] < 0) crossings += 1;
+          }
         }
         await context.close();
-        return crossings / 2 / (samples.length / context.sampleRate);
-      });
-      assert.ok(Math.abs(hz - FIRST_MIX_HZ) < FIRST_MIX_HZ * 0.08, `mix tone at ${hz} Hz`);
+        return {
+          hz: crossings / 2 / (sounding / context.sampleRate),
+          soundingShare: sounding / samples.length,
+        };
+      }, MIX_TAP);
+      assert.ok(
+        Math.abs(hz - FIRST_MIX_HZ) < FIRST_MIX_HZ * 0.08,
+        `${engine.label}: mix tone at ${hz} Hz (${Math.round(soundingShare * 100)} % of the window sounding)`,
+      );
 
       await primary.click();
       await waitFor(async () => (await primary.getAttribute("aria-label")) === "Play live radio", {

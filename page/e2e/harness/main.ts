@@ -89,6 +89,28 @@ const harness = {
     analyser.getByteTimeDomainData(samples);
     return samples.reduce((peak, byte) => Math.max(peak, Math.abs(byte - 128)), 0);
   },
+  setVolume(value: number) {
+    engine.getState().setVolume(value);
+  },
+  /**
+   * Median over `ms` of the analyser's root mean square level, read every 50 ms, or null. The
+   * median keeps a short stall on a loaded machine from passing for a change of level.
+   */
+  async analyserLevel(ms: number): Promise<number | null> {
+    const analyser = engine.getState().analyser;
+    if (!analyser) return null;
+    const samples = new Float32Array(analyser.fftSize);
+    const levels: number[] = [];
+    for (const end = performance.now() + ms; performance.now() < end;) {
+      analyser.getFloatTimeDomainData(samples);
+      levels.push(
+        Math.sqrt(samples.reduce((sum, value) => sum + value * value, 0) / samples.length),
+      );
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    levels.sort((a, b) => a - b);
+    return levels[Math.floor(levels.length / 2)];
+  },
   timings() {
     const live = statuses.find((mark) => mark.status === "live" && mark.at >= pressedAt);
     const playing = playingAt.find((at) => at >= pressedAt);

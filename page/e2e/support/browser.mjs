@@ -1,5 +1,6 @@
 // Debian's Chromium driven by playwright-core; never a downloaded browser.
 import { chromium } from "playwright-core";
+import { EnginePage, FIND_ELEMENTS } from "./engine.mjs";
 
 export const CHROMIUM = process.env.VLM_CHROMIUM ?? "/usr/bin/chromium";
 
@@ -32,4 +33,28 @@ export async function launchBrowser({ profileDir, env }) {
   });
   await context.addInitScript(NATIVE_HLS_SWITCH);
   return context;
+}
+
+const findExpression = (query, tail) => `(${FIND_ELEMENTS})(${JSON.stringify(query)})${tail}`;
+
+/** A new page of `context` behind the interface the tests share with WebKitGTK. */
+export async function openChromiumPage(context) {
+  const page = await context.newPage();
+  return new EnginePage({
+    label: "Chromium",
+    count: (query) => page.evaluate(findExpression(query, ".length")),
+    texts: (query) => page.evaluate(findExpression(query, ".map((e) => e.textContent)")),
+    attribute: (query, name) =>
+      page.evaluate(findExpression(query, `[0]?.getAttribute(${JSON.stringify(name)}) ?? null`)),
+    async click(query) {
+      const element = (await page.evaluateHandle(findExpression(query, "[0] ?? null"))).asElement();
+      if (!element) return false;
+      await element.click({ timeout: 10000 });
+      return true;
+    },
+    goto: (url) => page.goto(url, { timeout: 15000 }),
+    reload: () => page.reload({ timeout: 15000 }),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    close: () => page.close(),
+  });
 }

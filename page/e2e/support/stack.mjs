@@ -1,16 +1,25 @@
 // Everything one browser run needs: the demo station, the built page behind vite preview,
-// and Chromium; `close` stops all of it, whatever started.
+// and the browser engine under test (Chromium unless told otherwise); `close` stops all of
+// it, whatever started.
 import { rmSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser } from "./browser.mjs";
+import { launchBrowser, openChromiumPage } from "./browser.mjs";
 import { startDemoStation } from "./demo-station.mjs";
+import { engineUnderTest } from "./engine.mjs";
 import { mp3RangeIsBroken, stripMp3Range } from "./mp3-range-check.mjs";
 import { buildPage, startPreview, writeProfile } from "./page-server.mjs";
 import { buildDir, containedEnv, freshRunDir } from "./paths.mjs";
 import { freePort } from "./wait.mjs";
+import { launchWebKitGTK } from "./webkitgtk.mjs";
 
-export async function startStack(name) {
-  const runDir = freshRunDir(name);
+/**
+ * `engine` is "chromium" or "webkitgtk". For Chromium `browser` is the playwright context
+ * (the benches drive it directly); for either, `newPage()` answers the shared page interface
+ * and `addPageScript(fn)` runs `fn` in every page the test opens: Chromium before the page's
+ * own scripts, WebKitGTK (WebDriver has nothing earlier) right after the load.
+ */
+export async function startStack(name, { engine = engineUnderTest().name } = {}) {
+  const runDir = freshRunDir(`${name}-${engine}`);
   const env = containedEnv(runDir);
   const closers = [];
   const close = async () => {
@@ -25,6 +34,22 @@ export async function startStack(name) {
     closers.push(station.stop);
     const preview = await startPreview({ outDir, profile, env });
     closers.push(preview.stop);
+    if (engine === "webkitgtk") {
+      const trust = {
+        host: "127.0.0.1",
+        certificateFile: join(buildDir, "demo-tls", "server.pem"),
+      };
+      const browser = await launchWebKitGTK({ env, trust });
+      closers.push(() => browser.close());
+      return {
+        engine,
+        station,
+        preview,
+        newPage: () => browser.newPage(),
+        addPageScript: async (fn) => browser.addScriptAfterLoad(fn),
+        close,
+      };
+    }
     const browserProfileDir = join(runDir, "chromium-profile");
     const browser = await launchBrowser({ profileDir: browserProfileDir, env });
     closers.push(() => browser.close());
@@ -32,7 +57,16 @@ export async function startStack(name) {
       console.warn("demo station answers MP3 range requests with a bare 206; stripping Range");
       await stripMp3Range(browser);
     }
-    return { station, preview, browser, browserProfileDir, close };
+    return {
+      engine,
+      station,
+      preview,
+      browser,
+      browserProfileDir,
+      newPage: () => openChromiumPage(browser),
+      addPageScript: (fn) => browser.addInitScript(fn),
+      close,
+    };
   } catch (failure) {
     await close();
     throw failure;
