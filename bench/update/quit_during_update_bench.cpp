@@ -53,7 +53,8 @@ int main() {
   std::vector<double> during_check;
   for (int round = 1; round <= rounds; ++round) {
     CountingApp app;
-    shell::UpdaterFacility facility({server.url("/no-answer"), "a-key", "0.1.4"});
+    shell::UpdaterFacility facility(
+        {server.url("/no-answer"), "a-key", "0.1.4", "org.radiovelmora.player"});
     shell::CommandReply reply = [](Result<nlohmann::ordered_json>) {};
     facility.handle(app, "check", {{"timeout", 600000}}, reply);
     server.wait_for_requests("/no-answer", round);
@@ -64,7 +65,8 @@ int main() {
   std::vector<double> during_download;
   for (int round = 1; round <= rounds; ++round) {
     CountingApp app;
-    shell::UpdaterFacility facility({server.url("/update.json"), "a-key", "0.1.4"});
+    shell::UpdaterFacility facility(
+        {server.url("/update.json"), "a-key", "0.1.4", "org.radiovelmora.player"});
     auto offered = std::make_shared<std::promise<long long>>();
     shell::CommandReply on_offer = [offered](Result<nlohmann::ordered_json> offer) {
       offered->set_value(offer.ok() && offer->is_object() ? offer->at("rid").get<long long>() : -1);

@@ -62,7 +62,8 @@ class MainLoopApp : public fakes::FakeApp {
 class UpdaterFacilityTest : public ::testing::Test {
  protected:
   UpdaterFacility make_facility(const std::string& feed_path) {
-    return UpdaterFacility(UpdaterSettings{server.url(feed_path), "a-key", "0.1.4"});
+    return UpdaterFacility(
+        UpdaterSettings{server.url(feed_path), "a-key", "0.1.4", "org.radiovelmora.player"});
   }
 
   // Sends one operation; the answer lands in the returned slot once the main loop runs it.
