@@ -197,7 +197,7 @@ describe(`content panels in ${engine.label}`, () => {
         what: "the live stream's element to go",
       });
 
-      const { hz, soundingShare } = await page.evaluate(async (tap) => {
+      const { hz, sounding } = await page.evaluate(async (tap) => {
         const element = window.vlmMixAudios.at(-1);
         const context = new AudioContext();
         const analyser = context.createAnalyser();
@@ -210,36 +210,29 @@ describe(`content panels in ${engine.label}`, () => {
           }
           context.createMediaElementSource(element).connect(analyser);
         }
-        // WebKitGTK's source node delivers silence for a while before the element's sound,
-        // and on a loaded machine either engine may drop a few blocks: wait (up to 8 s) until
-        // the window's first block sounds, then count zero crossings in sounding blocks only.
+        // WebKitGTK's source node delivers silence for a while before the element's sound:
+        // wait (up to 8 s) until the window's first samples sound. The pitch is the lag of
+        // the strongest self-similarity between 150 and 300 Hz: unlike counting zero
+        // crossings, neither the tone's plucked overtones nor a dropped block moves it.
         const samples = new Float32Array(analyser.fftSize);
-        const BLOCK = 512;
-        const sounds = (from) =>
-          samples.subarray(from, from + BLOCK).some((value) => Math.abs(value) > 0.05);
         for (const end = performance.now() + 8000; performance.now() < end;) {
           await new Promise((resolve) => setTimeout(resolve, 250));
           analyser.getFloatTimeDomainData(samples);
-          if (sounds(0)) break;
+          if (samples.subarray(0, 512).some((value) => Math.abs(value) > 0.05)) break;
         }
-        let crossings = 0;
-        let sounding = 0;
-        for (let from = 0; from < samples.length; from += BLOCK) {
-          if (!sounds(from)) continue;
-          sounding += BLOCK;
-          for (let i = Math.max(1, from); i < from + BLOCK; i += 1) {
-            if (samples[i - 1] < 0 !== samples[i] < 0) crossings += 1;
-          }
+        const rate = context.sampleRate;
+        let best = { lag: 0, score: -Infinity };
+        for (let lag = Math.floor(rate / 300); lag <= Math.ceil(rate / 150); lag += 1) {
+          let score = 0;
+          for (let i = 0; i + lag < samples.length; i += 1) score += samples[i] * samples[i + lag];
+          if (score > best.score) best = { lag, score };
         }
         await context.close();
-        return {
-          hz: crossings / 2 / (sounding / context.sampleRate),
-          soundingShare: sounding / samples.length,
-        };
+        return { hz: rate / best.lag, sounding: best.score > 0 };
       }, MIX_TAP);
       assert.ok(
         Math.abs(hz - FIRST_MIX_HZ) < FIRST_MIX_HZ * 0.08,
-        `${engine.label}: mix tone at ${hz} Hz (${Math.round(soundingShare * 100)} % of the window sounding)`,
+        `${engine.label}: mix tone at ${hz} Hz${sounding ? "" : " (silence)"}`,
       );
 
       await primary.click();
