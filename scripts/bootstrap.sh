@@ -18,6 +18,7 @@ APT_PACKAGES=(
   chromium clang-format clang libclang-rt-14-dev
   sqlite3 xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   python3-gi python3-pyatspi libatk-adaptor jq
+  dpkg-dev lintian
 )
 
 missing=()

@@ -16,7 +16,7 @@ export TMPDIR="$PWD/.cache/tmp" npm_config_cache="$PWD/.cache/npm"
 status=0
 bash scripts/lint.sh || status=1
 # Tests without a display or sound server run once: a failure is a failure.
-(cd "$build" && ctest --output-on-failure -j2 -LE display) || status=1
+(cd "$build" && ctest --output-on-failure -j2 -LE "display|root-install") || status=1
 # Tests labelled "display" drive Xvfb, a window manager, D-Bus and PulseAudio on a loaded
 # machine; one that fails gets one more run, and every such retry is named in the output.
 bash scripts/ctest-retry-display.sh "$build" || status=1
