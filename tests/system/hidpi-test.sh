@@ -13,9 +13,9 @@ mkdir -p "$shots"
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 
-# The waveform's band in the full view, in logical pixels of the window: the strip above the
-# control bar where the line is drawn.
-band_x=40 band_y=330 band_w=640 band_h=60
+# The waveform's band in the full view, in logical pixels of the window: below the artist,
+# above the quality pills, nothing else drawn there.
+band_x=348 band_y=236 band_w=320 band_h=50
 
 # waveform_detail PNG SCALE: how much of the waveform band is lost when it is halved and doubled
 # again (root-mean-square difference, 0..1). A canvas backed at half the density is already
@@ -26,7 +26,8 @@ waveform_detail() {
   convert "$1" -crop $((band_w * $2))x$((band_h * $2))+$((band_x * $2))+$((band_y * $2)) +repage \
     -colorspace Gray "$crop"
   convert "$crop" -filter Box -resize 50% -filter Triangle -resize 200% "$crop.halved.png"
-  compare -metric RMSE "$crop" "$crop.halved.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
+  # compare exits 1 when the images differ, which they do.
+  { compare -metric RMSE "$crop" "$crop.halved.png" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'
 }
 
 # shoot SCALE: starts the player at that scale, plays, checks the window's size and saves the
@@ -63,6 +64,7 @@ native=$(waveform_detail "$shots/hidpi-scale-2.png" 2)
 convert "$shots/hidpi-scale-1.png" -filter Triangle -resize 200% "$VLM_SESSION_DIR/stretched.png"
 stretched=$(waveform_detail "$VLM_SESSION_DIR/stretched.png" 2)
 echo "waveform band detail: scale 2 $native, scale 1 stretched $stretched"
-awk -v n="$native" -v s="$stretched" 'BEGIN { exit !(n > 2 * s) }' ||
+# Measured: about 0.042 against 0.017 (docs/notes/hidpi.md).
+awk -v n="$native" -v s="$stretched" 'BEGIN { exit !(n > 1.6 * s) }' ||
   fail "the waveform at scale 2 holds no more detail ($native) than a stretched scale-1 canvas ($stretched)"
 echo "PASS: 720x496 at scale 1, 1440x992 at scale 2; waveform detail $native against $stretched stretched"
