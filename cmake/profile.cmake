@@ -4,6 +4,11 @@ if(NOT EXISTS "${VLM_PROFILE}")
 endif()
 include("${VLM_PROFILE}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VLM_PROFILE}")
+# A package-managed install is updated by the package manager: the build carries no update
+# key, so the updater never offers anything ("This build has no update key; ...").
+if(VLM_PACKAGE_MANAGED)
+  set(VLM_UPDATE_PUBLIC_KEY "")
+endif()
 
 foreach(key STATION_ORIGIN STATION_LAN_ORIGIN WEBSITE_ORIGIN DEV_LIKE_HOST MIX_FEED_ORIGIN
             SOUNDCLOUD_USER_ID SOUNDCLOUD_SITE_ORIGIN PAYPAL_URL KOFI_URL IDENTIFIER_DOMAIN)

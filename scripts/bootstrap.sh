@@ -19,6 +19,7 @@ APT_PACKAGES=(
   chromium webkit2gtk-driver clang-format clang libclang-rt-14-dev
   sqlite3 xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   python3-gi python3-pyatspi libatk-adaptor jq
+  dpkg-dev lintian
 )
 
 missing=()

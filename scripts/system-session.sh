@@ -52,7 +52,8 @@ log="$VLM_SESSION_DIR/session.log"
 # Xvfb picks a free display itself (-displayfd), so sessions started together never share one.
 display_file="$VLM_SESSION_DIR/display"
 rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >>"$log" 2>&1 &
+# VLM_SESSION_SCREEN: the screen as WIDTHxHEIGHTxDEPTH (a window at scale 2 needs more room).
+Xvfb -displayfd 3 -screen 0 "${VLM_SESSION_SCREEN:-1280x800x24}" -nolisten tcp 3>"$display_file" >>"$log" 2>&1 &
 pids+=($!)
 display=""
 for _ in $(seq 1 100); do
