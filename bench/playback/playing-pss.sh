@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the PSS of the player's whole process tree after it has played the demo station's
 # live stream for SECONDS, for several player variants launched alternately in one session
-# (ROUNDS launches each, a fresh profile for each launch), with the web process's own share.
+# (ROUNDS launches each, a fresh profile for each launch), with the web process's own share
+# and the tree's CPU over the last 20 s of playing.
 # A variant is LABEL=COMMAND, the command that starts a player (words split on spaces), e.g.
 #   bench/playback/playing-pss.sh build 180 2 "main=/tmp/a/radio-velmora-player" "new=build/bin/radio-velmora-player"
 # Usage: bench/playback/playing-pss.sh BUILD_DIR SECONDS ROUNDS LABEL=COMMAND...
@@ -21,7 +22,7 @@ source "$bench/process-tree.sh"
 menu="$root/tests/system/tray-menu.sh"
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-declare -A results web_results
+declare -A results web_results cpu_results
 
 play_once() {
   local label="$1" command="$2"
@@ -36,7 +37,8 @@ play_once() {
   "$menu" click Play >/dev/null || fail "$label: no Play entry"
   for _ in $(seq 1 150); do "$menu" 2>/dev/null | grep -qx Stop && break; sleep 0.2; done
   "$menu" 2>/dev/null | grep -qx Stop || fail "$label: the tray never read Stop"
-  sleep "$seconds"
+  sleep $((seconds > 20 ? seconds - 20 : 0))
+  measure_cpu "$player" 20
   "$menu" 2>/dev/null | grep -qx Stop || echo "  ($label: no longer playing at the end)"
   local pss web web_pss
   pss=$(tree_pss_mb "$player")
@@ -47,7 +49,8 @@ play_once() {
   sleep 1
   results[$label]+="$pss "
   web_results[$label]+="$web_pss "
-  echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), load $(cut -d' ' -f1 /proc/loadavg)"
+  cpu_results[$label]+="$cpu "
+  echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), CPU $cpu %, load $(cut -d' ' -f1 /proc/loadavg)"
 }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -64,9 +67,10 @@ for round in $(seq 1 "$rounds"); do
 done
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-echo "median PSS playing after $seconds s, whole tree (web process), $rounds rounds:"
+echo "median PSS playing after $seconds s, whole tree (web process), $rounds rounds; CPU:"
 for variant in "$@"; do
   label="${variant%%=*}"
-  printf "  %-20s %6s MB (%s MB)   all: %s\n" "$label" "$(echo "${results[$label]}" | median)" \
-    "$(echo "${web_results[$label]}" | median)" "${results[$label]}"
+  printf "  %-20s %6s MB (%s MB)   all: %s  CPU %s %% (all: %s)\n" "$label" \
+    "$(echo "${results[$label]}" | median)" "$(echo "${web_results[$label]}" | median)" \
+    "${results[$label]}" "$(echo "${cpu_results[$label]}" | median)" "${cpu_results[$label]}"
 done

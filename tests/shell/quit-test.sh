@@ -47,11 +47,14 @@ for i in $(seq 1 "$count"); do
   # The web process reports loads that the quit cut off as an internal error of its own
   # (two lines); that notice is WebKit's, not a fault of the player, and is not counted.
   # Nor is an item that missed the tray host at first and was made again (the indicator
-  # library's critical, then the player's notice): those launches are counted apart.
+  # library's critical, then the player's notice): those launches are counted apart. The
+  # session has no system bus, so the player's one notice that it cannot hear the machine
+  # wake up is expected too.
   renewal='The menu bar item did not reach the tray host; making it again.'
   grep -qxF "$renewal" "$out" && renewed=$((renewed + 1))
   grep -v -e '^ERROR: WebKit encountered an internal error. This is a WebKit bug.$' \
     -e 'WebLoaderStrategy::internallyFailedLoadTimerFired()$' -e '^$' -e "^$renewal\$" \
+    -e '^VLM playback will not resume by itself after suspend: ' \
     -e "GLib-GIO-CRITICAL .*g_dbus_proxy_new: assertion 'G_IS_DBUS_CONNECTION (connection)' failed" \
     "$out" >"$out.unexpected" || true
   if [ "$code" != 0 ] || [ -s "$out.unexpected" ]; then

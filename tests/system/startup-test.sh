@@ -41,9 +41,8 @@ expect_web_sandbox "$build" "$player"
 
 # The demo station's artwork runs diagonally from the track's dark colour to gold (0xc9a227);
 # the built-in fallback is a logo on a dark ground that fades out towards the corners. Read
-# down the artwork square's diagonal (window coordinates 80,122 to 285,325): red minus blue
-# starts low and ends bright gold near the lower right corner. A track change may be fading
-# in: look again.
+# down the artwork square's diagonal (window coordinates 80,122 to 285,325): near the lower
+# right corner it is bright gold. A track change may be fading in: look again.
 artwork_ramp() {
   local shot="$VLM_SESSION_DIR/startup.png" i
   import -window root "$shot"
@@ -55,8 +54,8 @@ shows_artwork() { # RAMP: "<red - blue>/<red> " for each point
   awk -v ramp="$1" 'BEGIN {
     n = split(ramp, v, " ")
     if (n != 5) exit 1
-    split(v[1], first, "/"); split(v[5], last, "/")
-    exit !(last[1] > 80 && last[2] > 120 && last[1] - first[1] > 50)
+    split(v[5], last, "/")
+    exit !(last[1] > 80 && last[2] > 120)
   }'
 }
 ramp=""

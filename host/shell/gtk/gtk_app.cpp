@@ -279,6 +279,9 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
+  // One document that never navigates: WebKit's smallest caches (measured: less memory while
+  // playing, docs/notes/playback-cost.md).
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   // The web process parses what the station sends (media, artwork, feed XML): it runs in
   // WebKit's bubblewrap sandbox, which must be set before its first process starts.
   webkit_web_context_set_sandbox_enabled(web_context, context_.web_view.sandbox);
