@@ -109,6 +109,13 @@ export interface EngineLogger {
   warn(message: string, failure?: unknown): void;
 }
 
+/** Whether anyone can see the page: the window is shown and not minimised. */
+export interface PageVisibility {
+  isHidden(): boolean;
+  /** Calls `listener` on every change; answers the way to stop. */
+  onChange(listener: () => void): () => void;
+}
+
 export interface EngineDeps {
   clock: EngineClock;
   document: DocumentLike;
@@ -120,6 +127,7 @@ export interface EngineDeps {
   /** Calls `listener` whenever the system reports the network back; answers the way to stop. */
   onNetworkReturn(listener: () => void): () => void;
   logger: EngineLogger;
+  visibility: PageVisibility;
   /** Runs `task` once the page has nothing else to do; answers the way to cancel it. */
   whenIdle(task: () => void): () => void;
   trace: StartTrace;
@@ -153,6 +161,14 @@ export function findAudioContextFactory(scope: object): AudioContextFactory | nu
   return (options) => new Constructor(options);
 }
 
+const browserVisibility: PageVisibility = {
+  isHidden: () => document.hidden,
+  onChange: (listener) => {
+    document.addEventListener("visibilitychange", listener);
+    return () => document.removeEventListener("visibilitychange", listener);
+  },
+};
+
 /** Longest wait for an idle moment; a page that is never idle still gets the task done. */
 const IDLE_TIMEOUT_MS = 3000;
 /** Where the web view has no idle callback: late enough to be after the first render's work. */
@@ -179,6 +195,7 @@ export function browserDeps(): EngineDeps {
       return () => window.removeEventListener("online", listener);
     },
     logger: { warn: (message, failure) => console.warn(message, failure) },
+    visibility: browserVisibility,
     whenIdle: whenBrowserIdle,
     trace: consoleStartTrace,
   };

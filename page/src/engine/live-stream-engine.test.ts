@@ -727,27 +727,98 @@ describe("errors and volume", () => {
   });
 });
 
-describe("the audio graph's output", () => {
+describe("the audio graph while nobody can see the page", () => {
+  // What reaches the speakers: the element's own volume until it feeds the graph (WebKitGTK
+  // ignores it from then on), the gain after.
+  const heardLevel = (world: FakeWorld) =>
+    world.contexts.at(-1)?.source ? world.contexts.at(-1)?.gain?.gain.value : world.element.volume;
+
+  it("plays hidden without a graph and builds it when the page comes into view, at the same level", async () => {
+    const { world, state } = setup((w) => (w.hidden = true));
+    state().toggle();
+    await advance(1000);
+    expect(state()).toMatchObject({ status: "live", analyser: null });
+    expect(world.contexts).toHaveLength(0);
+    state().setVolume(0.5);
+    expect(heardLevel(world)).toBe(0.5);
+
+    world.setHidden(false);
+    await advance(0);
+    expect(state().analyser).not.toBeNull();
+    expect(world.contexts).toHaveLength(1);
+    expect(heardLevel(world)).toBe(0.5);
+    expect(world.element.volume).toBe(1);
+    for (const step of [0.55, 0.6, 0.4]) {
+      state().setVolume(step);
+      expect(heardLevel(world)).toBe(step);
+    }
+
+    // Hiding and showing again every second keeps the one graph and the stream.
+    for (let i = 0; i < 6; i += 1) {
+      world.setHidden(i % 2 === 0);
+      await advance(1000);
+    }
+    expect(world.contexts).toHaveLength(1);
+    expect(world.elements).toHaveLength(1);
+    expect(state()).toMatchObject({ status: "live", volume: 0.4 });
+    expect(heardLevel(world)).toBe(0.4);
+  });
+
   it.each([
     ["starts after 500 ms", 500, true],
     ["never starts", 60000, false],
   ])(
-    "routes the element into the graph only once its output renders: %s",
+    "routes a playing stream into a new graph only once its output renders: %s",
     async (_name, delay, routed) => {
-      const { world, state } = setup((w) => (w.outputDelayMs = delay));
+      const { world, state } = setup((w) => (w.hidden = true));
       state().toggle();
+      await advance(1000);
+      world.outputDelayMs = delay;
+      world.setHidden(false);
       await advance(100);
+      // Still on the element's own output, at the listener's volume.
       expect(world.contexts[0].source).toBeNull();
-      expect(world.element.playCalls).toEqual([]);
-      await advance(3000);
+      expect(heardLevel(world)).toBe(0.72);
+      await advance(2500);
       expect(world.contexts[0].source !== null).toBe(routed);
       expect(world.contexts[0].closed).toBe(!routed);
-      // The element's own volume until a graph carries it, the gain's after.
-      expect(world.element.volume).toBe(routed ? 1 : 0.72);
+      expect(heardLevel(world)).toBe(0.72);
       expect(state()).toMatchObject({ status: "live" });
       expect(state().analyser !== null).toBe(routed);
     },
   );
+
+  it("builds the graph once when the page comes into view during the start", async () => {
+    const { world, state } = setup((w) => {
+      w.hidden = true;
+      w.behaviour = { native: "deferred", hlsjs: "plays", mp3: "plays" };
+    });
+    state().toggle();
+    await advance(100);
+    world.setHidden(false);
+    await advance(100);
+    expect(world.contexts).toHaveLength(0);
+    world.element.resolvePlay();
+    await advance(1000);
+    expect(state().status).toBe("live");
+    expect(world.contexts).toHaveLength(1);
+    expect(state().analyser).not.toBeNull();
+  });
+
+  it("a reconnect while hidden leaves the new attempt without a graph", async () => {
+    const { world, state } = setup();
+    state().toggle();
+    await advance(1000);
+    expect(world.contexts).toHaveLength(1);
+    world.setHidden(true);
+    world.element.fire("ended");
+    await advance(2600);
+    expect(world.elements).toHaveLength(2);
+    expect(state()).toMatchObject({ status: "live", analyser: null });
+    expect(world.contexts[0].closed).toBe(true);
+    expect(world.contexts).toHaveLength(1);
+    expect(world.element.volume).toBe(0.72);
+  });
 });
 
 describe("what the listener sees while a reconnect is pending", () => {

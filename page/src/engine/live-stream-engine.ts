@@ -77,6 +77,8 @@ interface Attempt {
   graphBuilt: boolean;
   // A build of the graph is under way (it waits for the context to resume).
   graphBuilding: boolean;
+  // The start sequence has ended; from then on the page coming into view builds the graph.
+  settled: boolean;
 }
 
 type Operations = "refreshMetadata" | "setVolume" | "stop" | "toggle";
@@ -164,10 +166,12 @@ export class LiveStreamEngine {
   private metadataApplied = 0;
   private disposed = false;
   private readonly stopWatchingNetwork: () => void;
+  private readonly stopWatchingVisibility: () => void;
 
   constructor(private readonly deps: EngineDeps) {
     this.state = this.buildState();
     this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
+    this.stopWatchingVisibility = deps.visibility.onChange(() => this.onVisibilityChange());
   }
 
   /** The object the shell renders from; a new one after every change. */
@@ -250,6 +254,7 @@ export class LiveStreamEngine {
     if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
     this.metadataTimer = null;
     this.stopWatchingNetwork();
+    this.stopWatchingVisibility();
     this.shouldPlay = false;
     this.teardown();
     this.listeners.clear();
@@ -344,6 +349,7 @@ export class LiveStreamEngine {
       path: "hls",
       graphBuilt: false,
       graphBuilding: false,
+      settled: false,
     };
     this.attempt = attempt;
     element.crossOrigin = "anonymous";
@@ -370,19 +376,24 @@ export class LiveStreamEngine {
   }
 
   private async runAttempt(attempt: Attempt): Promise<void> {
-    // The graph is built while the source attaches (an audio context takes a while to start)
-    // and is in place before the element plays, even while nobody can see the page: routing
-    // a playing element into a graph later cut the sound for up to a second in WebKitGTK.
-    const graph = this.buildGraph(attempt).catch((failure) => {
-      if (!this.isCurrent(attempt)) return;
-      this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
-      this.publish({ analyser: null });
-    });
+    // The graph only feeds the waveform: while nobody can see the page it costs a share of a
+    // core for nothing, so it waits until the page comes into view (onVisibilityChange).
+    // Otherwise it is built while the source attaches (an audio context takes a while to
+    // start) and is in place before the element plays.
+    const graph = this.deps.visibility.isHidden()
+      ? null
+      : this.buildGraph(attempt).catch((failure) => {
+          if (!this.isCurrent(attempt)) return;
+          this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
+          this.publish({ analyser: null });
+        });
 
     const attached = await this.attachSource(attempt, true);
     attempt.path = attached === "hlsjs" ? "hls" : "native";
-    await graph;
-    this.ensureCurrent(attempt);
+    if (graph) {
+      await graph;
+      this.ensureCurrent(attempt);
+    }
 
     let failure: unknown = null;
     try {
@@ -414,7 +425,8 @@ export class LiveStreamEngine {
       await this.playMp3(attempt);
     }
 
-    this.buildGraphLater(attempt);
+    attempt.settled = true;
+    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
     void this.refreshMetadata();
   }
 
@@ -424,6 +436,12 @@ export class LiveStreamEngine {
     this.buildGraph(attempt).catch((failure) => {
       if (this.isCurrent(attempt)) this.deps.logger.warn(WARN_ANALYSIS_RETRY_FAILED, failure);
     });
+  }
+
+  private onVisibilityChange(): void {
+    const attempt = this.attempt;
+    if (this.disposed || attempt === null || !attempt.settled || !this.isCurrent(attempt)) return;
+    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
   }
 
   private qualifiesForMp3(element: MediaElementLike, failure: unknown): boolean {

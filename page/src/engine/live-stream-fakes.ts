@@ -370,6 +370,9 @@ export class FakeWorld {
   nowPlaying: () => Promise<NowPlayingState> = () => Promise.reject(new Error("offline"));
   fetchCalls = 0;
   readonly networkListeners = new Set<() => void>();
+  /** Whether the page is out of sight (the window hidden); setHidden() changes it. */
+  hidden = false;
+  readonly visibilityListeners = new Set<() => void>();
   /** Tasks waiting for the page to be idle; runIdle() runs them. */
   idleTasks: Array<() => void> = [];
   /** Every start step traced, in order. */
@@ -392,6 +395,11 @@ export class FakeWorld {
   /** The system reports the network back (the window's `online` event). */
   networkReturns(): void {
     for (const listener of [...this.networkListeners]) listener();
+  }
+
+  setHidden(hidden: boolean): void {
+    this.hidden = hidden;
+    for (const listener of [...this.visibilityListeners]) listener();
   }
 
   runIdle(): void {
@@ -440,6 +448,13 @@ export class FakeWorld {
         return () => this.networkListeners.delete(listener);
       },
       logger: { warn: (message) => this.warnings.push(message) },
+      visibility: {
+        isHidden: () => this.hidden,
+        onChange: (listener) => {
+          this.visibilityListeners.add(listener);
+          return () => this.visibilityListeners.delete(listener);
+        },
+      },
       whenIdle: (task) => {
         this.idleTasks.push(task);
         return () => (this.idleTasks = this.idleTasks.filter((waiting) => waiting !== task));
