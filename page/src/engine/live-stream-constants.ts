@@ -23,9 +23,6 @@ export const MEDIA_RESET_DELAY_MS = 3000;
 export const OUTPUT_CHECK_PERIOD_MS = 1000;
 /** Media time frozen, or the audio context not running, this long while live: output stopped. */
 export const OUTPUT_STOP_LIMIT_MS = 5000;
-/** How long a new audio context may take to start rendering before the element is routed into it. */
-export const OUTPUT_START_LIMIT_MS = 2000;
-export const OUTPUT_START_POLL_MS = 20;
 /** Smallest change of media time that counts as movement for the output check. */
 export const OUTPUT_MOVE_S = 0.01;
 
@@ -33,9 +30,6 @@ export const RECOVERY_WINDOW_MS = 45000;
 export const RECOVERY_ATTEMPTS = 5;
 
 export const METADATA_PERIOD_MS = 25000;
-
-/** How long the idle warm-up keeps its audio context open, so the sound output really opens. */
-export const WARM_UP_HOLD_MS = 600;
 
 export const ANALYSER_SETTINGS = {
   fftSize: 1024,

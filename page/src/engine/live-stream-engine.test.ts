@@ -190,128 +190,6 @@ describe("start sequence", () => {
   });
 });
 
-describe("the first press", () => {
-  function setupWithDeps(configure: (world: FakeWorld) => void) {
-    const world = new FakeWorld();
-    configure(world);
-    const deps = world.deps();
-    engine = createLiveStreamEngine(deps);
-    const current = engine;
-    return { world, deps, state: () => current.getState() };
-  }
-
-  it("finds the loader fetched while the page was idle, and fetches it only once", async () => {
-    const { world, deps, state } = setupWithDeps((w) => (w.nativeHls = false));
-    expect(deps.loadHls).not.toHaveBeenCalled();
-    world.runIdle();
-    await advance(0);
-    expect(deps.loadHls).toHaveBeenCalledTimes(1);
-    state().toggle();
-    await advance(1000);
-    state().stop();
-    state().toggle();
-    await advance(1000);
-    expect(state().status).toBe("live");
-    expect(deps.loadHls).toHaveBeenCalledTimes(1);
-  });
-
-  it("shares a fetch still under way at the press, and tries again after a failed one", async () => {
-    const { world, deps, state } = setupWithDeps((w) => (w.nativeHls = false));
-    let finish: (value: typeof FakeHls) => void = () => {};
-    vi.mocked(deps.loadHls).mockImplementationOnce(
-      () => new Promise((resolve) => (finish = resolve)),
-    );
-    world.runIdle();
-    state().toggle();
-    await advance(100);
-    expect(state().status).toBe("connecting");
-    finish(FakeHls);
-    await advance(1000);
-    expect(state().status).toBe("live");
-    expect(deps.loadHls).toHaveBeenCalledTimes(1);
-
-    engine?.dispose();
-    const second = setupWithDeps((w) => (w.nativeHls = false));
-    vi.mocked(second.deps.loadHls).mockRejectedValueOnce(new Error("chunk missing"));
-    second.world.runIdle();
-    await advance(0);
-    second.state().toggle();
-    await advance(1000);
-    expect(second.state().status).toBe("live");
-    expect(second.deps.loadHls).toHaveBeenCalledTimes(2);
-  });
-
-  it("traces each step of a start once, in order", async () => {
-    const { world, state } = setup((w) => (w.nativeHls = false));
-    state().toggle();
-    await advance(0);
-    const { hls } = world;
-    for (const event of ["MANIFEST_LOADING", "LEVEL_LOADED", "FRAG_LOADED", "BUFFER_APPENDED"]) {
-      const name = FakeHls.Events[event as keyof typeof FakeHls.Events];
-      hls.emit(name, {});
-      hls.emit(name, {});
-    }
-    await advance(1000);
-    expect(world.steps).toEqual([
-      "start",
-      "graph built",
-      "loader ready",
-      "source attached",
-      "playlist requested",
-      "playlist loaded",
-      "first segment loaded",
-      "first append",
-      "playing",
-      "proven",
-    ]);
-  });
-
-  it("attaches the source while the audio context starts, and plays only once the graph stands", async () => {
-    const { world, state } = setup((w) => {
-      w.nativeHls = false;
-      w.contextStartsSuspended = true;
-      w.resumeNeverSettles = true;
-    });
-    state().toggle();
-    await advance(100);
-    expect(world.hls.loadedSources).toEqual([HLS_STREAM_URL]);
-    expect(world.element.playCalls).toEqual([]);
-    world.contexts[0].finishResume();
-    await advance(1000);
-    expect(world.element.playCalls).toEqual(["hlsjs"]);
-    expect(world.contexts[0].source).not.toBeNull();
-    expect(state()).toMatchObject({ status: "live" });
-    expect(state().analyser).not.toBeNull();
-  });
-
-  it("opens the sound output once while idle and closes it, at once when a press comes", async () => {
-    const { world, state } = setup();
-    world.runIdle();
-    expect(world.contexts).toHaveLength(1);
-    await advance(1000);
-    expect(world.contexts[0].closed).toBe(true);
-    expect(state().status).toBe("idle");
-
-    engine?.dispose();
-    const second = setup();
-    second.world.runIdle();
-    await advance(100);
-    second.state().toggle();
-    expect(second.world.contexts[0].closed).toBe(true);
-    await advance(1000);
-    expect(second.world.contexts).toHaveLength(2);
-    expect(second.world.contexts[1].closed).toBe(false);
-  });
-
-  it("lets a disposed engine's idle task fetch nothing", () => {
-    const { world, deps } = setupWithDeps(() => {});
-    engine?.dispose();
-    world.runIdle();
-    expect(world.idleTasks).toEqual([]);
-    expect(deps.loadHls).not.toHaveBeenCalled();
-  });
-});
-
 describe("reconnect ladder", () => {
   const alwaysRefused = (w: FakeWorld) => {
     w.behaviour = { native: "refused", hlsjs: "refused", mp3: "refused" };
@@ -698,7 +576,7 @@ describe("errors and volume", () => {
     expect(state()).toMatchObject({ status: "live", error: null });
   });
 
-  it("carries the volume in the graph's gain, at once and into later attempts", async () => {
+  it("carries the volume to the element and the graph's gain, at once and into later attempts", async () => {
     const { world, state } = setup();
     expect(state().volume).toBe(0.72);
     state().toggle();
@@ -708,11 +586,10 @@ describe("errors and volume", () => {
     expect(context.source?.connected).toEqual([context.analyser]);
     expect(context.analyser?.connected).toEqual([context.gain]);
     expect(context.gain?.connected).toEqual([context.destination]);
-    // The element at 1 whether or not the engine still scales its source by its volume.
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.72]);
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.72, 0.72]);
 
     state().setVolume(0.25);
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.25]);
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.25, 0.25]);
     state().setVolume(0);
     expect(context.gain?.gain.value).toBe(0);
     state().setVolume((current) => current + 0.2);
@@ -721,103 +598,9 @@ describe("errors and volume", () => {
     world.element.fire("ended");
     await advance(1600);
     expect(world.elements).toHaveLength(2);
-    expect(world.element.volume).toBe(1);
+    expect(world.element.volume).toBeCloseTo(0.2);
     expect(world.contexts[1].gain?.gain.value).toBeCloseTo(0.2);
     expect(context.gain?.disconnected).toBe(true);
-  });
-});
-
-describe("the audio graph while nobody can see the page", () => {
-  // What reaches the speakers: the element's own volume until it feeds the graph (WebKitGTK
-  // ignores it from then on), the gain after.
-  const heardLevel = (world: FakeWorld) =>
-    world.contexts.at(-1)?.source ? world.contexts.at(-1)?.gain?.gain.value : world.element.volume;
-
-  it("plays hidden without a graph and builds it when the page comes into view, at the same level", async () => {
-    const { world, state } = setup((w) => (w.hidden = true));
-    state().toggle();
-    await advance(1000);
-    expect(state()).toMatchObject({ status: "live", analyser: null });
-    expect(world.contexts).toHaveLength(0);
-    state().setVolume(0.5);
-    expect(heardLevel(world)).toBe(0.5);
-
-    world.setHidden(false);
-    await advance(0);
-    expect(state().analyser).not.toBeNull();
-    expect(world.contexts).toHaveLength(1);
-    expect(heardLevel(world)).toBe(0.5);
-    expect(world.element.volume).toBe(1);
-    for (const step of [0.55, 0.6, 0.4]) {
-      state().setVolume(step);
-      expect(heardLevel(world)).toBe(step);
-    }
-
-    // Hiding and showing again every second keeps the one graph and the stream.
-    for (let i = 0; i < 6; i += 1) {
-      world.setHidden(i % 2 === 0);
-      await advance(1000);
-    }
-    expect(world.contexts).toHaveLength(1);
-    expect(world.elements).toHaveLength(1);
-    expect(state()).toMatchObject({ status: "live", volume: 0.4 });
-    expect(heardLevel(world)).toBe(0.4);
-  });
-
-  it.each([
-    ["starts after 500 ms", 500, true],
-    ["never starts", 60000, false],
-  ])(
-    "routes a playing stream into a new graph only once its output renders: %s",
-    async (_name, delay, routed) => {
-      const { world, state } = setup((w) => (w.hidden = true));
-      state().toggle();
-      await advance(1000);
-      world.outputDelayMs = delay;
-      world.setHidden(false);
-      await advance(100);
-      // Still on the element's own output, at the listener's volume.
-      expect(world.contexts[0].source).toBeNull();
-      expect(heardLevel(world)).toBe(0.72);
-      await advance(2500);
-      expect(world.contexts[0].source !== null).toBe(routed);
-      expect(world.contexts[0].closed).toBe(!routed);
-      expect(heardLevel(world)).toBe(0.72);
-      expect(state()).toMatchObject({ status: "live" });
-      expect(state().analyser !== null).toBe(routed);
-    },
-  );
-
-  it("builds the graph once when the page comes into view during the start", async () => {
-    const { world, state } = setup((w) => {
-      w.hidden = true;
-      w.behaviour = { native: "deferred", hlsjs: "plays", mp3: "plays" };
-    });
-    state().toggle();
-    await advance(100);
-    world.setHidden(false);
-    await advance(100);
-    expect(world.contexts).toHaveLength(0);
-    world.element.resolvePlay();
-    await advance(1000);
-    expect(state().status).toBe("live");
-    expect(world.contexts).toHaveLength(1);
-    expect(state().analyser).not.toBeNull();
-  });
-
-  it("a reconnect while hidden leaves the new attempt without a graph", async () => {
-    const { world, state } = setup();
-    state().toggle();
-    await advance(1000);
-    expect(world.contexts).toHaveLength(1);
-    world.setHidden(true);
-    world.element.fire("ended");
-    await advance(2600);
-    expect(world.elements).toHaveLength(2);
-    expect(state()).toMatchObject({ status: "live", analyser: null });
-    expect(world.contexts[0].closed).toBe(true);
-    expect(world.contexts).toHaveLength(1);
-    expect(world.element.volume).toBe(0.72);
   });
 });
 

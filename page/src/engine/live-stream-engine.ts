@@ -40,8 +40,6 @@ import {
   NO_PROGRESS,
   OUTPUT_CHECK_PERIOD_MS,
   OUTPUT_MOVE_S,
-  OUTPUT_START_LIMIT_MS,
-  OUTPUT_START_POLL_MS,
   OUTPUT_STOP_LIMIT_MS,
   PROGRESS_LIMIT_MS,
   RECONNECT_LADDER_MS,
@@ -55,13 +53,11 @@ import {
   WARN_OUTPUT_STOPPED,
   WARN_PLAYBACK_FAILED,
   WATCHDOG_PERIOD_MS,
-  WARM_UP_HOLD_MS,
   WATCHDOG_STEP_S,
 } from "./live-stream-constants";
 import { DEFAULT_VOLUME, LIVE_STREAM_ERROR, type LiveStreamState } from "./live-stream-types";
 import { proveProgress } from "./progress-proof";
 import { RecoveryBudget } from "./recovery-budget";
-import { OnceTrace } from "./start-trace";
 import { connectThroughVolume, setGraphVolume } from "./volume-graph";
 
 /** How an attempt feeds its element. */
@@ -72,13 +68,8 @@ interface Attempt {
   readonly element: MediaElementLike;
   readonly scope: AttemptScope;
   readonly detachHandlers: AbortController;
-  readonly trace: OnceTrace;
   path: StreamPath;
   graphBuilt: boolean;
-  // A build of the graph is under way (it waits for the context to resume).
-  graphBuilding: boolean;
-  // The start sequence has ended; from then on the page coming into view builds the graph.
-  settled: boolean;
 }
 
 type Operations = "refreshMetadata" | "setVolume" | "stop" | "toggle";
@@ -137,10 +128,6 @@ export class LiveStreamEngine {
   private gainNode: GainNodeLike | null = null;
   private hls: HlsLike | null = null;
   private hlsConstructor: HlsConstructorLike | null = null;
-  // The loader's module while it is being fetched (null before, and again after a failure).
-  private hlsLoading: Promise<HlsConstructorLike> | null = null;
-  private cancelIdleTask: (() => void) | null = null;
-  private warmUp: { context: AudioContextLike; scope: AttemptScope } | null = null;
   private reconnectTimer: TimerHandle | null = null;
   private stallTimer: TimerHandle | null = null;
   private watchdogTimer: TimerHandle | null = null;
@@ -166,12 +153,10 @@ export class LiveStreamEngine {
   private metadataApplied = 0;
   private disposed = false;
   private readonly stopWatchingNetwork: () => void;
-  private readonly stopWatchingVisibility: () => void;
 
   constructor(private readonly deps: EngineDeps) {
     this.state = this.buildState();
     this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
-    this.stopWatchingVisibility = deps.visibility.onChange(() => this.onVisibilityChange());
   }
 
   /** The object the shell renders from; a new one after every change. */
@@ -194,67 +179,13 @@ export class LiveStreamEngine {
     );
   }
 
-  /**
-   * At the page's next idle moment, fetches and compiles the loader's module and opens the
-   * sound output once: the web view's first audio context sets up its output (the sound
-   * server's stream, the media framework's elements), which otherwise holds back the first
-   * press's sound by most of a second after the stream already plays. The warm-up context is
-   * closed again; nothing keeps running afterwards.
-   */
-  prepareWhenIdle(): void {
-    if (this.disposed || this.cancelIdleTask !== null) return;
-    this.cancelIdleTask = this.deps.whenIdle(() => {
-      if (this.disposed) return;
-      this.fetchLoader().catch(() => {}); // the first attempt that needs it tries again
-      void this.warmUpSoundOutput();
-    });
-  }
-
-  private async warmUpSoundOutput(): Promise<void> {
-    const createContext = this.deps.createAudioContext;
-    if (!createContext || this.attempt !== null) return;
-    const scope = new AttemptScope(this.deps.clock);
-    let context: AudioContextLike;
-    try {
-      context = createContext({ latencyHint: "playback" });
-    } catch {
-      return;
-    }
-    this.warmUp = { context, scope };
-    try {
-      if (context.state === "suspended") {
-        await scope.within(
-          callAsync(() => context.resume()),
-          WARM_UP_HOLD_MS,
-        );
-      }
-      await scope.delay(WARM_UP_HOLD_MS);
-    } catch {
-      // cut short by a start, or an output that did not come: either way it is closed
-    } finally {
-      this.endWarmUp();
-    }
-  }
-
-  /** Closes the warm-up context, if one is open: a start never shares the output with it. */
-  private endWarmUp(): void {
-    const warmUp = this.warmUp;
-    this.warmUp = null;
-    if (warmUp === null) return;
-    warmUp.scope.cancel();
-    void closeQuietly(warmUp.context);
-  }
-
   /** Ends the engine: no timer, element, loader or audio context survives. */
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
-    this.cancelIdleTask?.();
-    this.endWarmUp();
     if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
     this.metadataTimer = null;
     this.stopWatchingNetwork();
-    this.stopWatchingVisibility();
     this.shouldPlay = false;
     this.teardown();
     this.listeners.clear();
@@ -283,9 +214,8 @@ export class LiveStreamEngine {
 
   readonly setVolume = (value: number | ((current: number) => number)): void => {
     const next = typeof value === "function" ? value(this.values.volume) : value;
-    // Once the element feeds the graph, the gain carries the volume (see buildGraph).
+    if (this.attempt) this.attempt.element.volume = next;
     if (this.gainNode) setGraphVolume(this.gainNode, next);
-    else if (this.attempt) this.attempt.element.volume = next;
     this.publish({ volume: next });
   };
 
@@ -312,8 +242,6 @@ export class LiveStreamEngine {
 
   private async start(): Promise<void> {
     if (this.disposed) return;
-    this.deps.trace.step("start");
-    this.endWarmUp();
     this.shouldPlay = true;
     this.cancelReconnectTimer();
     this.publish({
@@ -345,11 +273,8 @@ export class LiveStreamEngine {
       element,
       scope: new AttemptScope(this.deps.clock),
       detachHandlers: new AbortController(),
-      trace: new OnceTrace(this.deps.trace),
       path: "hls",
       graphBuilt: false,
-      graphBuilding: false,
-      settled: false,
     };
     this.attempt = attempt;
     element.crossOrigin = "anonymous";
@@ -376,29 +301,20 @@ export class LiveStreamEngine {
   }
 
   private async runAttempt(attempt: Attempt): Promise<void> {
-    // The graph only feeds the waveform: while nobody can see the page it costs a share of a
-    // core for nothing, so it waits until the page comes into view (onVisibilityChange).
-    // Otherwise it is built while the source attaches (an audio context takes a while to
-    // start) and is in place before the element plays.
-    const graph = this.deps.visibility.isHidden()
-      ? null
-      : this.buildGraph(attempt).catch((failure) => {
-          if (!this.isCurrent(attempt)) return;
-          this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
-          this.publish({ analyser: null });
-        });
+    try {
+      await this.buildGraph(attempt);
+    } catch (failure) {
+      this.ensureCurrent(attempt);
+      this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
+      this.publish({ analyser: null });
+    }
 
     const attached = await this.attachSource(attempt, true);
     attempt.path = attached === "hlsjs" ? "hls" : "native";
-    if (graph) {
-      await graph;
-      this.ensureCurrent(attempt);
-    }
 
     let failure: unknown = null;
     try {
       await this.playAndProve(attempt);
-      attempt.trace.step("proven");
     } catch (caught) {
       this.ensureCurrent(attempt);
       failure = caught;
@@ -425,23 +341,13 @@ export class LiveStreamEngine {
       await this.playMp3(attempt);
     }
 
-    attempt.settled = true;
-    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
+    if (!attempt.graphBuilt) {
+      this.buildGraph(attempt).catch((retryFailure) => {
+        if (this.isCurrent(attempt))
+          this.deps.logger.warn(WARN_ANALYSIS_RETRY_FAILED, retryFailure);
+      });
+    }
     void this.refreshMetadata();
-  }
-
-  /** Builds the graph without waiting for it, unless it is built or being built. */
-  private buildGraphLater(attempt: Attempt): void {
-    if (attempt.graphBuilt || attempt.graphBuilding) return;
-    this.buildGraph(attempt).catch((failure) => {
-      if (this.isCurrent(attempt)) this.deps.logger.warn(WARN_ANALYSIS_RETRY_FAILED, failure);
-    });
-  }
-
-  private onVisibilityChange(): void {
-    const attempt = this.attempt;
-    if (this.disposed || attempt === null || !attempt.settled || !this.isCurrent(attempt)) return;
-    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
   }
 
   private qualifiesForMp3(element: MediaElementLike, failure: unknown): boolean {
@@ -491,12 +397,10 @@ export class LiveStreamEngine {
     if (preferNative && HLS_MIME_TYPES.some((type) => element.canPlayType(type) !== "")) {
       element.src = HLS_STREAM_URL;
       element.load();
-      attempt.trace.step("source attached");
       return "native";
     }
     const Hls = await this.loadHls(attempt);
     if (!Hls || !Hls.isSupported()) throw new Error(HLS_UNSUPPORTED);
-    attempt.trace.step("loader ready");
 
     const hls = new Hls({ ...HLS_CONFIG });
     this.hls = hls;
@@ -504,9 +408,7 @@ export class LiveStreamEngine {
       if (this.hls === hls && this.isCurrent(attempt)) hls.loadSource(HLS_STREAM_URL);
     });
     hls.on(Hls.Events.ERROR, (_event, data) => this.onLoaderError(attempt, hls, data));
-    this.traceLoader(attempt, hls, Hls);
     hls.attachMedia(element);
-    attempt.trace.step("source attached");
     return "hlsjs";
   }
 
@@ -515,40 +417,14 @@ export class LiveStreamEngine {
     return Hls !== null && Hls.isSupported();
   }
 
-  private traceLoader(attempt: Attempt, hls: HlsLike, Hls: HlsConstructorLike): void {
-    const steps = [
-      [Hls.Events.MANIFEST_LOADING, "playlist requested"],
-      [Hls.Events.LEVEL_LOADED, "playlist loaded"],
-      [Hls.Events.FRAG_LOADED, "first segment loaded"],
-      [Hls.Events.BUFFER_APPENDED, "first append"],
-    ] as const;
-    for (const [event, step] of steps) {
-      if (event !== undefined) hls.on(event, () => attempt.trace.step(step));
-    }
-  }
-
-  /** One fetch of the loader's module, shared by the idle preparation and the attempts. */
-  private fetchLoader(): Promise<HlsConstructorLike> {
-    if (this.hlsLoading === null) {
-      const loading = callAsync(() => this.deps.loadHls());
-      this.hlsLoading = loading;
-      loading.then(
-        (Hls) => {
-          this.hlsConstructor ??= Hls;
-        },
-        () => {
-          if (this.hlsLoading === loading) this.hlsLoading = null;
-        },
-      );
-    }
-    return this.hlsLoading;
-  }
-
   /** The hls.js module, fetched on first need; null when it cannot be loaded. */
   private async loadHls(attempt: Attempt): Promise<HlsConstructorLike | null> {
     if (this.hlsConstructor === null) {
       try {
-        this.hlsConstructor = await attempt.scope.within(this.fetchLoader(), PROGRESS_LIMIT_MS);
+        this.hlsConstructor = await attempt.scope.within(
+          callAsync(() => this.deps.loadHls()),
+          PROGRESS_LIMIT_MS,
+        );
       } catch (failure) {
         if (failure instanceof Superseded) throw failure;
         this.hlsConstructor = null;
@@ -567,29 +443,6 @@ export class LiveStreamEngine {
       attempt.graphBuilt = true;
       return;
     }
-    attempt.graphBuilding = true;
-    try {
-      await this.buildGraphWith(createContext, attempt);
-    } finally {
-      attempt.graphBuilding = false;
-    }
-  }
-
-  /** Waits until the context's clock moves; fails when it has not within the limit. */
-  private async outputRendering(context: AudioContextLike, attempt: Attempt): Promise<void> {
-    const startedAt = this.deps.clock.now();
-    while (context.currentTime <= 0) {
-      if (this.deps.clock.now() - startedAt >= OUTPUT_START_LIMIT_MS) {
-        throw new Error(AUDIO_CONTEXT_NOT_RUNNING);
-      }
-      await attempt.scope.delay(OUTPUT_START_POLL_MS);
-    }
-  }
-
-  private async buildGraphWith(
-    createContext: NonNullable<EngineDeps["createAudioContext"]>,
-    attempt: Attempt,
-  ): Promise<void> {
     let context: AudioContextLike;
     try {
       context = createContext({ latencyHint: "playback" });
@@ -608,25 +461,16 @@ export class LiveStreamEngine {
         await attempt.scope.within(closeQuietly(context), PROGRESS_LIMIT_MS).catch(() => {});
         throw new Error(AUDIO_CONTEXT_NOT_RUNNING);
       }
-      // Routing the element into the graph cuts it off from its own output at once; until
-      // the context's output really renders (its clock moves), nothing would be heard. On a
-      // stream that already plays that was a second of silence.
-      await this.outputRendering(context, attempt);
       const source = context.createMediaElementSource(attempt.element);
       const analyser = context.createAnalyser();
       Object.assign(analyser, ANALYSER_SETTINGS);
       source.connect(analyser);
       // The analyser sits before the volume, so the waveform shows the stream itself.
       const gain = connectThroughVolume(context, analyser, this.values.volume);
-      // From here the gain carries the volume. WebKitGTK stops applying the element's own
-      // volume once it feeds a graph, other engines go on scaling the source by it: at 1 the
-      // level is the same in both, and the same as just before when the stream already plays.
-      attempt.element.volume = 1;
       this.audioContext = context;
       this.sourceNode = source;
       this.gainNode = gain;
       attempt.graphBuilt = true;
-      attempt.trace.step("graph built");
       this.publish({ analyser: analyser as unknown as AnalyserNode });
     } catch (failure) {
       if (this.audioContext !== context) void closeQuietly(context);
@@ -648,7 +492,6 @@ export class LiveStreamEngine {
       );
 
     on("playing", () => {
-      attempt.trace.step("playing");
       this.markProgress(attempt);
       this.clearStallTimer();
       // A reconnect asked for earlier in this attempt (an element error during a fallback)
@@ -1013,6 +856,5 @@ export class LiveStreamEngine {
 export function createLiveStreamEngine(deps: EngineDeps): LiveStreamEngine {
   const engine = new LiveStreamEngine(deps);
   engine.startMetadataRefresh();
-  engine.prepareWhenIdle();
   return engine;
 }

@@ -191,14 +191,7 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
 type HlsHandler = (event: string, data: HlsErrorData) => void;
 
 export class FakeHls {
-  static Events = {
-    MEDIA_ATTACHED: "hlsMediaAttached",
-    ERROR: "hlsError",
-    MANIFEST_LOADING: "hlsManifestLoading",
-    LEVEL_LOADED: "hlsLevelLoaded",
-    FRAG_LOADED: "hlsFragLoaded",
-    BUFFER_APPENDED: "hlsBufferAppended",
-  };
+  static Events = { MEDIA_ATTACHED: "hlsMediaAttached", ERROR: "hlsError" };
   static supported = true;
   static instances: FakeHls[] = [];
   static isSupported(): boolean {
@@ -256,17 +249,8 @@ export class FakeAudioContext implements AudioContextLike {
   resumeCalls = 0;
   private pendingResume: (() => void) | null = null;
 
-  private readonly createdAt: number;
-
   constructor(private readonly world: FakeWorld) {
     this.state = world.contextStartsSuspended ? "suspended" : "running";
-    this.createdAt = world.clock.now();
-  }
-
-  /** The output starts rendering the world's output delay after the context is made. */
-  get currentTime(): number {
-    const rendered = this.world.clock.now() - this.createdAt - this.world.outputDelayMs;
-    return this.state === "running" && rendered >= 0 ? 0.01 + rendered / 1000 : 0;
   }
 
   resume(): Promise<void> {
@@ -357,8 +341,6 @@ export class FakeWorld {
   hasAudioContext = true;
   contextStartsSuspended = false;
   resumeNeverSettles = false;
-  /** How long a new audio context takes before its output renders. */
-  outputDelayMs = 0;
   /** The audio graph renders nothing although media time moves. */
   graphSilent = false;
   /** The element's volume scales what its source node hands the graph (as in Chromium). */
@@ -370,13 +352,6 @@ export class FakeWorld {
   nowPlaying: () => Promise<NowPlayingState> = () => Promise.reject(new Error("offline"));
   fetchCalls = 0;
   readonly networkListeners = new Set<() => void>();
-  /** Whether the page is out of sight (the window hidden); setHidden() changes it. */
-  hidden = false;
-  readonly visibilityListeners = new Set<() => void>();
-  /** Tasks waiting for the page to be idle; runIdle() runs them. */
-  idleTasks: Array<() => void> = [];
-  /** Every start step traced, in order. */
-  steps: string[] = [];
   private readonly startedAt = Date.now();
 
   readonly clock: EngineClock = {
@@ -395,15 +370,6 @@ export class FakeWorld {
   /** The system reports the network back (the window's `online` event). */
   networkReturns(): void {
     for (const listener of [...this.networkListeners]) listener();
-  }
-
-  setHidden(hidden: boolean): void {
-    this.hidden = hidden;
-    for (const listener of [...this.visibilityListeners]) listener();
-  }
-
-  runIdle(): void {
-    for (const task of this.idleTasks.splice(0)) task();
   }
 
   get element(): FakeAudio {
@@ -448,18 +414,6 @@ export class FakeWorld {
         return () => this.networkListeners.delete(listener);
       },
       logger: { warn: (message) => this.warnings.push(message) },
-      visibility: {
-        isHidden: () => this.hidden,
-        onChange: (listener) => {
-          this.visibilityListeners.add(listener);
-          return () => this.visibilityListeners.delete(listener);
-        },
-      },
-      whenIdle: (task) => {
-        this.idleTasks.push(task);
-        return () => (this.idleTasks = this.idleTasks.filter((waiting) => waiting !== task));
-      },
-      trace: { step: (name) => this.steps.push(name) },
     };
   }
 }
