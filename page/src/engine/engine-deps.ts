@@ -2,6 +2,7 @@
 // engine runs the same against the browser and against fakes with fake timers.
 import { fetchNowPlayingState } from "../now-playing/fetch-now-playing";
 import type { NowPlayingState } from "../now-playing/track";
+import { consoleStartTrace, type StartTrace } from "./start-trace";
 
 export type TimerHandle = ReturnType<typeof setTimeout>;
 
@@ -91,7 +92,15 @@ export interface HlsLike {
 export interface HlsConstructorLike {
   new (config: Record<string, unknown>): HlsLike;
   isSupported(): boolean;
-  readonly Events: { readonly MEDIA_ATTACHED: string; readonly ERROR: string };
+  readonly Events: {
+    readonly MEDIA_ATTACHED: string;
+    readonly ERROR: string;
+    // Only for the start trace.
+    readonly MANIFEST_LOADING?: string;
+    readonly LEVEL_LOADED?: string;
+    readonly FRAG_LOADED?: string;
+    readonly BUFFER_APPENDED?: string;
+  };
 }
 
 export interface EngineLogger {
@@ -109,6 +118,9 @@ export interface EngineDeps {
   /** Calls `listener` whenever the system reports the network back; answers the way to stop. */
   onNetworkReturn(listener: () => void): () => void;
   logger: EngineLogger;
+  /** Runs `task` once the page has nothing else to do; answers the way to cancel it. */
+  whenIdle(task: () => void): () => void;
+  trace: StartTrace;
 }
 
 export const browserClock: EngineClock = {
@@ -139,6 +151,20 @@ export function findAudioContextFactory(scope: object): AudioContextFactory | nu
   return (options) => new Constructor(options);
 }
 
+/** Longest wait for an idle moment; a page that is never idle still gets the task done. */
+const IDLE_TIMEOUT_MS = 3000;
+/** Where the web view has no idle callback: late enough to be after the first render's work. */
+const IDLE_FALLBACK_MS = 1000;
+
+function whenBrowserIdle(task: () => void): () => void {
+  if (typeof window.requestIdleCallback === "function") {
+    const handle = window.requestIdleCallback(() => task(), { timeout: IDLE_TIMEOUT_MS });
+    return () => window.cancelIdleCallback(handle);
+  }
+  const handle = window.setTimeout(task, IDLE_FALLBACK_MS);
+  return () => window.clearTimeout(handle);
+}
+
 export function browserDeps(): EngineDeps {
   return {
     clock: browserClock,
@@ -151,5 +177,7 @@ export function browserDeps(): EngineDeps {
       return () => window.removeEventListener("online", listener);
     },
     logger: { warn: (message, failure) => console.warn(message, failure) },
+    whenIdle: whenBrowserIdle,
+    trace: consoleStartTrace,
   };
 }

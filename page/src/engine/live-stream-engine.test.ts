@@ -190,6 +190,91 @@ describe("start sequence", () => {
   });
 });
 
+describe("the first press", () => {
+  function setupWithDeps(configure: (world: FakeWorld) => void) {
+    const world = new FakeWorld();
+    configure(world);
+    const deps = world.deps();
+    engine = createLiveStreamEngine(deps);
+    const current = engine;
+    return { world, deps, state: () => current.getState() };
+  }
+
+  it("finds the loader fetched while the page was idle, and fetches it only once", async () => {
+    const { world, deps, state } = setupWithDeps((w) => (w.nativeHls = false));
+    expect(deps.loadHls).not.toHaveBeenCalled();
+    world.runIdle();
+    await advance(0);
+    expect(deps.loadHls).toHaveBeenCalledTimes(1);
+    state().toggle();
+    await advance(1000);
+    state().stop();
+    state().toggle();
+    await advance(1000);
+    expect(state().status).toBe("live");
+    expect(deps.loadHls).toHaveBeenCalledTimes(1);
+  });
+
+  it("shares a fetch still under way at the press, and tries again after a failed one", async () => {
+    const { world, deps, state } = setupWithDeps((w) => (w.nativeHls = false));
+    let finish: (value: typeof FakeHls) => void = () => {};
+    vi.mocked(deps.loadHls).mockImplementationOnce(
+      () => new Promise((resolve) => (finish = resolve)),
+    );
+    world.runIdle();
+    state().toggle();
+    await advance(100);
+    expect(state().status).toBe("connecting");
+    finish(FakeHls);
+    await advance(1000);
+    expect(state().status).toBe("live");
+    expect(deps.loadHls).toHaveBeenCalledTimes(1);
+
+    engine?.dispose();
+    const second = setupWithDeps((w) => (w.nativeHls = false));
+    vi.mocked(second.deps.loadHls).mockRejectedValueOnce(new Error("chunk missing"));
+    second.world.runIdle();
+    await advance(0);
+    second.state().toggle();
+    await advance(1000);
+    expect(second.state().status).toBe("live");
+    expect(second.deps.loadHls).toHaveBeenCalledTimes(2);
+  });
+
+  it("traces each step of a start once, in order", async () => {
+    const { world, state } = setup((w) => (w.nativeHls = false));
+    state().toggle();
+    await advance(0);
+    const { hls } = world;
+    for (const event of ["MANIFEST_LOADING", "LEVEL_LOADED", "FRAG_LOADED", "BUFFER_APPENDED"]) {
+      const name = FakeHls.Events[event as keyof typeof FakeHls.Events];
+      hls.emit(name, {});
+      hls.emit(name, {});
+    }
+    await advance(1000);
+    expect(world.steps).toEqual([
+      "start",
+      "graph built",
+      "loader ready",
+      "source attached",
+      "playlist requested",
+      "playlist loaded",
+      "first segment loaded",
+      "first append",
+      "playing",
+      "proven",
+    ]);
+  });
+
+  it("lets a disposed engine's idle task fetch nothing", () => {
+    const { world, deps } = setupWithDeps(() => {});
+    engine?.dispose();
+    world.runIdle();
+    expect(world.idleTasks).toEqual([]);
+    expect(deps.loadHls).not.toHaveBeenCalled();
+  });
+});
+
 describe("reconnect ladder", () => {
   const alwaysRefused = (w: FakeWorld) => {
     w.behaviour = { native: "refused", hlsjs: "refused", mp3: "refused" };

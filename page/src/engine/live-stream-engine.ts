@@ -58,6 +58,7 @@ import {
 import { DEFAULT_VOLUME, LIVE_STREAM_ERROR, type LiveStreamState } from "./live-stream-types";
 import { proveProgress } from "./progress-proof";
 import { RecoveryBudget } from "./recovery-budget";
+import { OnceTrace } from "./start-trace";
 import { connectThroughVolume, setGraphVolume } from "./volume-graph";
 
 /** How an attempt feeds its element. */
@@ -68,6 +69,7 @@ interface Attempt {
   readonly element: MediaElementLike;
   readonly scope: AttemptScope;
   readonly detachHandlers: AbortController;
+  readonly trace: OnceTrace;
   path: StreamPath;
   graphBuilt: boolean;
 }
@@ -128,6 +130,9 @@ export class LiveStreamEngine {
   private gainNode: GainNodeLike | null = null;
   private hls: HlsLike | null = null;
   private hlsConstructor: HlsConstructorLike | null = null;
+  // The loader's module while it is being fetched (null before, and again after a failure).
+  private hlsLoading: Promise<HlsConstructorLike> | null = null;
+  private cancelIdleTask: (() => void) | null = null;
   private reconnectTimer: TimerHandle | null = null;
   private stallTimer: TimerHandle | null = null;
   private watchdogTimer: TimerHandle | null = null;
@@ -179,10 +184,23 @@ export class LiveStreamEngine {
     );
   }
 
+  /**
+   * Fetches and compiles the loader's module at the page's next idle moment, so the first
+   * press does not wait for it. Nothing keeps running once it is loaded.
+   */
+  prepareLoaderWhenIdle(): void {
+    if (this.disposed || this.cancelIdleTask !== null || this.hlsConstructor !== null) return;
+    this.cancelIdleTask = this.deps.whenIdle(() => {
+      if (this.disposed) return;
+      this.fetchLoader().catch(() => {}); // the first attempt that needs it tries again
+    });
+  }
+
   /** Ends the engine: no timer, element, loader or audio context survives. */
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
+    this.cancelIdleTask?.();
     if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
     this.metadataTimer = null;
     this.stopWatchingNetwork();
@@ -242,6 +260,7 @@ export class LiveStreamEngine {
 
   private async start(): Promise<void> {
     if (this.disposed) return;
+    this.deps.trace.step("start");
     this.shouldPlay = true;
     this.cancelReconnectTimer();
     this.publish({
@@ -273,6 +292,7 @@ export class LiveStreamEngine {
       element,
       scope: new AttemptScope(this.deps.clock),
       detachHandlers: new AbortController(),
+      trace: new OnceTrace(this.deps.trace),
       path: "hls",
       graphBuilt: false,
     };
@@ -315,6 +335,7 @@ export class LiveStreamEngine {
     let failure: unknown = null;
     try {
       await this.playAndProve(attempt);
+      attempt.trace.step("proven");
     } catch (caught) {
       this.ensureCurrent(attempt);
       failure = caught;
@@ -397,10 +418,12 @@ export class LiveStreamEngine {
     if (preferNative && HLS_MIME_TYPES.some((type) => element.canPlayType(type) !== "")) {
       element.src = HLS_STREAM_URL;
       element.load();
+      attempt.trace.step("source attached");
       return "native";
     }
     const Hls = await this.loadHls(attempt);
     if (!Hls || !Hls.isSupported()) throw new Error(HLS_UNSUPPORTED);
+    attempt.trace.step("loader ready");
 
     const hls = new Hls({ ...HLS_CONFIG });
     this.hls = hls;
@@ -408,7 +431,9 @@ export class LiveStreamEngine {
       if (this.hls === hls && this.isCurrent(attempt)) hls.loadSource(HLS_STREAM_URL);
     });
     hls.on(Hls.Events.ERROR, (_event, data) => this.onLoaderError(attempt, hls, data));
+    this.traceLoader(attempt, hls, Hls);
     hls.attachMedia(element);
+    attempt.trace.step("source attached");
     return "hlsjs";
   }
 
@@ -417,14 +442,40 @@ export class LiveStreamEngine {
     return Hls !== null && Hls.isSupported();
   }
 
+  private traceLoader(attempt: Attempt, hls: HlsLike, Hls: HlsConstructorLike): void {
+    const steps = [
+      [Hls.Events.MANIFEST_LOADING, "playlist requested"],
+      [Hls.Events.LEVEL_LOADED, "playlist loaded"],
+      [Hls.Events.FRAG_LOADED, "first segment loaded"],
+      [Hls.Events.BUFFER_APPENDED, "first append"],
+    ] as const;
+    for (const [event, step] of steps) {
+      if (event !== undefined) hls.on(event, () => attempt.trace.step(step));
+    }
+  }
+
+  /** One fetch of the loader's module, shared by the idle preparation and the attempts. */
+  private fetchLoader(): Promise<HlsConstructorLike> {
+    if (this.hlsLoading === null) {
+      const loading = callAsync(() => this.deps.loadHls());
+      this.hlsLoading = loading;
+      loading.then(
+        (Hls) => {
+          this.hlsConstructor ??= Hls;
+        },
+        () => {
+          if (this.hlsLoading === loading) this.hlsLoading = null;
+        },
+      );
+    }
+    return this.hlsLoading;
+  }
+
   /** The hls.js module, fetched on first need; null when it cannot be loaded. */
   private async loadHls(attempt: Attempt): Promise<HlsConstructorLike | null> {
     if (this.hlsConstructor === null) {
       try {
-        this.hlsConstructor = await attempt.scope.within(
-          callAsync(() => this.deps.loadHls()),
-          PROGRESS_LIMIT_MS,
-        );
+        this.hlsConstructor = await attempt.scope.within(this.fetchLoader(), PROGRESS_LIMIT_MS);
       } catch (failure) {
         if (failure instanceof Superseded) throw failure;
         this.hlsConstructor = null;
@@ -471,6 +522,7 @@ export class LiveStreamEngine {
       this.sourceNode = source;
       this.gainNode = gain;
       attempt.graphBuilt = true;
+      attempt.trace.step("graph built");
       this.publish({ analyser: analyser as unknown as AnalyserNode });
     } catch (failure) {
       if (this.audioContext !== context) void closeQuietly(context);
@@ -492,6 +544,7 @@ export class LiveStreamEngine {
       );
 
     on("playing", () => {
+      attempt.trace.step("playing");
       this.markProgress(attempt);
       this.clearStallTimer();
       // A reconnect asked for earlier in this attempt (an element error during a fallback)
@@ -856,5 +909,6 @@ export class LiveStreamEngine {
 export function createLiveStreamEngine(deps: EngineDeps): LiveStreamEngine {
   const engine = new LiveStreamEngine(deps);
   engine.startMetadataRefresh();
+  engine.prepareLoaderWhenIdle();
   return engine;
 }

@@ -191,7 +191,14 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
 type HlsHandler = (event: string, data: HlsErrorData) => void;
 
 export class FakeHls {
-  static Events = { MEDIA_ATTACHED: "hlsMediaAttached", ERROR: "hlsError" };
+  static Events = {
+    MEDIA_ATTACHED: "hlsMediaAttached",
+    ERROR: "hlsError",
+    MANIFEST_LOADING: "hlsManifestLoading",
+    LEVEL_LOADED: "hlsLevelLoaded",
+    FRAG_LOADED: "hlsFragLoaded",
+    BUFFER_APPENDED: "hlsBufferAppended",
+  };
   static supported = true;
   static instances: FakeHls[] = [];
   static isSupported(): boolean {
@@ -352,6 +359,10 @@ export class FakeWorld {
   nowPlaying: () => Promise<NowPlayingState> = () => Promise.reject(new Error("offline"));
   fetchCalls = 0;
   readonly networkListeners = new Set<() => void>();
+  /** Tasks waiting for the page to be idle; runIdle() runs them. */
+  idleTasks: Array<() => void> = [];
+  /** Every start step traced, in order. */
+  steps: string[] = [];
   private readonly startedAt = Date.now();
 
   readonly clock: EngineClock = {
@@ -370,6 +381,10 @@ export class FakeWorld {
   /** The system reports the network back (the window's `online` event). */
   networkReturns(): void {
     for (const listener of [...this.networkListeners]) listener();
+  }
+
+  runIdle(): void {
+    for (const task of this.idleTasks.splice(0)) task();
   }
 
   get element(): FakeAudio {
@@ -414,6 +429,11 @@ export class FakeWorld {
         return () => this.networkListeners.delete(listener);
       },
       logger: { warn: (message) => this.warnings.push(message) },
+      whenIdle: (task) => {
+        this.idleTasks.push(task);
+        return () => (this.idleTasks = this.idleTasks.filter((waiting) => waiting !== task));
+      },
+      trace: { step: (name) => this.steps.push(name) },
     };
   }
 }
