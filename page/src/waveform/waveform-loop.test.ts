@@ -9,6 +9,7 @@ import { createWaveformState } from "./waveform-math";
 
 function fakeEnvironment(ratio: number | undefined = 1) {
   const frames = new Map<number, (time: number) => void>();
+  const timers = new Map<number, { callback: () => void; ms: number }>();
   let nextId = 1;
   let hidden = false;
   const visibilityListeners = new Set<() => void>();
@@ -19,7 +20,13 @@ function fakeEnvironment(ratio: number | undefined = 1) {
       return nextId++;
     },
     cancelFrame: (id) => frames.delete(id),
+    setTimer: (callback, ms) => {
+      timers.set(nextId, { callback, ms });
+      return nextId++;
+    },
+    clearTimer: (id) => timers.delete(id),
     devicePixelRatio: () => ratio,
+    createCanvas: () => null,
     isHidden: () => hidden,
     onVisibilityChange: (listener) => {
       visibilityListeners.add(listener);
@@ -34,6 +41,20 @@ function fakeEnvironment(ratio: number | undefined = 1) {
   return {
     env,
     frames,
+    timers,
+    /** Runs whatever is pending at `time` (a timer first moves the clock on by its delay). */
+    runNext(time: number): number {
+      const timer = [...timers][0];
+      if (timer) {
+        timers.delete(timer[0]);
+        timer[1].callback();
+        time += timer[1].ms;
+      }
+      const [id, callback] = [...frames][0];
+      frames.delete(id);
+      callback(time);
+      return time;
+    },
     runFrame(time: number) {
       const [id, callback] = [...frames][0];
       frames.delete(id);
@@ -53,7 +74,11 @@ function fakeEnvironment(ratio: number | undefined = 1) {
 
 function fakeCanvas() {
   const context = new Proxy(
-    { setTransform: vi.fn(), createLinearGradient: () => ({ addColorStop() {} }) },
+    {
+      setTransform: vi.fn(),
+      clearRect: vi.fn(),
+      createLinearGradient: () => ({ addColorStop() {} }),
+    },
     {
       get: (target, key: string) =>
         key in target ? target[key as keyof typeof target] : () => undefined,
@@ -115,6 +140,78 @@ describe("waveform loop", () => {
     );
     fake.runFrame(80);
     expect(state.phase).toBeCloseTo(phase + 0.024, 12);
+  });
+});
+
+describe("the idle ripple's frame rate", () => {
+  const DISPLAY_FRAME_MS = 1000 / 60;
+
+  it("draws a settled idle line ten times a second at the usual speed, a decaying one thirty", () => {
+    const fake = fakeEnvironment();
+    const state = createWaveformState();
+    state.points.fill(12); // the line just after playback stopped
+    const { canvas, context } = fakeCanvas();
+    startWaveformLoop(
+      { box: {} as Element, canvas, state, inputs: { ...inputs, active: false } },
+      fake.env,
+    );
+    let time = 0;
+    while (Math.max(...state.points.map(Math.abs)) > 44 * 0.035) {
+      time = fake.runNext(time + DISPLAY_FRAME_MS);
+      expect(fake.timers.size).toBe(0);
+    }
+    const settledAt = time;
+    const phaseAt = state.phase;
+    context.clearRect.mockClear();
+    while (time < settledAt + 3000) time = fake.runNext(time + DISPLAY_FRAME_MS);
+    const seconds = (time - settledAt) / 1000;
+    // One timer and one display frame per draw.
+    expect(context.clearRect.mock.calls.length / seconds).toBeGreaterThan(8);
+    expect(context.clearRect.mock.calls.length / seconds).toBeLessThanOrEqual(10);
+    // Still thirty steps of 0.024 a second, give or take the last wake's remainder.
+    expect((state.phase - phaseAt) / seconds).toBeCloseTo(30 * 0.024, 1);
+  });
+
+  it("moves no point of the idle ripple by more than a fifth of a pixel between two draws", () => {
+    const fake = fakeEnvironment();
+    const state = createWaveformState();
+    const { canvas } = fakeCanvas();
+    startWaveformLoop(
+      { box: {} as Element, canvas, state, inputs: { ...inputs, active: false } },
+      fake.env,
+    );
+    let time = 0;
+    let largest = 0;
+    for (let draw = 0; draw < 600; draw += 1) {
+      const before = Float64Array.from(state.points);
+      time = fake.runNext(time + DISPLAY_FRAME_MS);
+      state.points.forEach(
+        (point, i) => (largest = Math.max(largest, Math.abs(point - before[i]))),
+      );
+    }
+    expect(largest).toBeLessThan(0.2);
+  });
+
+  it("stops its timer while hidden and on stop", () => {
+    const fake = fakeEnvironment();
+    const { canvas } = fakeCanvas();
+    const stop = startWaveformLoop(
+      {
+        box: {} as Element,
+        canvas,
+        state: createWaveformState(),
+        inputs: { ...inputs, active: false },
+      },
+      fake.env,
+    );
+    fake.runNext(40);
+    expect([fake.frames.size, fake.timers.size]).toEqual([0, 1]);
+    fake.setHidden(true);
+    expect(fake.timers.size).toBe(0);
+    fake.setHidden(false);
+    fake.runNext(200);
+    stop();
+    expect([fake.frames.size, fake.timers.size]).toEqual([0, 0]);
   });
 });
 

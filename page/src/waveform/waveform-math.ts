@@ -264,6 +264,45 @@ export function processFrame(
   return true;
 }
 
+/**
+ * Time between drawn frames of the idle ripple once the line has settled. Its points then move
+ * by a tenth of a pixel or so per tenth of a second, which at thirty frames a second only
+ * repaints the canvas three times as often for the same picture.
+ */
+export const IDLE_DRAW_INTERVAL_MS = 100;
+/** The line has settled when no point lies further from the middle than this share of h. */
+const IDLE_SETTLED_SHARE = 0.035;
+/** Most steps one idle wake makes up for; a longer gap (a hidden window) is not replayed. */
+const IDLE_CATCH_UP_STEPS = 4;
+
+/** Whether nothing plays and the line has come down to the idle ripple. */
+export function isSettledIdle(state: WaveformState, inputs: FrameInputs, height: number): boolean {
+  if (inputs.active) return false;
+  const reach = height * IDLE_SETTLED_SHARE;
+  return state.points.every((point) => Math.abs(point) <= reach);
+}
+
+/**
+ * Runs the idle steps that fell due by `time` at the usual thirty a second, so the ripple
+ * keeps its speed when it is drawn less often. Answers whether any ran.
+ */
+export function catchUpIdle(
+  state: WaveformState,
+  inputs: FrameInputs,
+  time: number,
+  height: number,
+): boolean {
+  const due = Math.floor((time - state.lastFrameTime) / MIN_FRAME_INTERVAL_MS);
+  if (due < 1) return false;
+  const steps = Math.min(due, IDLE_CATCH_UP_STEPS);
+  for (let step = 0; step < steps; step += 1) {
+    stepWithoutAnalysis(state, false, height, inputs.compact);
+  }
+  state.lastFrameTime =
+    due > IDLE_CATCH_UP_STEPS ? time : state.lastFrameTime + steps * MIN_FRAME_INTERVAL_MS;
+  return true;
+}
+
 /** Backing-store size of the canvas for a box and a device pixel ratio. */
 export function canvasSize(width: number, height: number, devicePixelRatio: number | undefined) {
   const ratio = Math.min(devicePixelRatio || 1, PIXEL_RATIO_CAP);
