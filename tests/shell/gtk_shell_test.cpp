@@ -117,6 +117,19 @@ TEST(GtkShell, PageTalksToTheHostThroughTheBridge) {
   EXPECT_FALSE(had_other_window);
 }
 
+// Runs `drive` once the main loop is idle, then leaves the loop; takes ownership of it.
+void drive_then_quit(std::function<void()>* drive) {
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* drive = static_cast<std::function<void()>*>(data);
+        (*drive)();
+        delete drive;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      drive);
+}
+
 // Runs the main loop until `done` answers true or `seconds` have passed; returns `done`.
 bool pump_until(const std::function<bool()>& done, int seconds) {
   const gint64 deadline = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
@@ -320,15 +333,7 @@ TEST(GtkShell, OnlyThePageBridgeReachesTheHost) {
       pump_until([&] { return evaluate(view, "String(window.__own)") != "undefined"; }, 10);
       own_command = evaluate(view, "String(window.__own)");
     });
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto* drive = static_cast<std::function<void()>*>(data);
-          (*drive)();
-          delete drive;
-          gtk_main_quit();
-          return G_SOURCE_REMOVE;
-        },
-        drive);
+    drive_then_quit(drive);
     return Status::success();
   });
   builder.run(config::build_app_context());
@@ -489,15 +494,7 @@ TEST(GtkShell, TheViewKeepsToItsPage) {
       pump_until([] { return false; }, 1);  // a late window or menu would show by now
       read_outcomes();
     });
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto* drive = static_cast<std::function<void()>*>(data);
-          (*drive)();
-          delete drive;
-          gtk_main_quit();
-          return G_SOURCE_REMOVE;
-        },
-        drive);
+    drive_then_quit(drive);
     return Status::success();
   });
   builder.run(config::build_app_context());

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "update/bundle_manifest.hpp"
 #include "update/installer.hpp"
 
 namespace vlm::shell {
@@ -101,7 +102,7 @@ bool UpdaterFacility::handle(App& app, std::string_view operation, const nlohman
 
 void UpdaterFacility::tidy_previous_install() {
   // Only a folder this build may replace is ever tidied.
-  if (disabled_ || !installed_) return;
+  if (disabled_ || !installed_ || !update::read_bundle_manifest(*installed_)) return;
   if (Status tidied = update::recover_interrupted_install(*installed_); !tidied)
     std::fprintf(stderr, "VLM updater could not tidy an earlier install: %s\n",
                  tidied.error().c_str());
