@@ -11,12 +11,16 @@ root="$PWD"
 build="$root/${VLM_BUILD_DIR:-build}"
 
 phase_times=()
+phase_logs="$build/phase-logs"
+rm -rf "$phase_logs" && mkdir -p "$phase_logs"
 # phase NAME COMMAND...: runs COMMAND, prints and keeps how long it took; answers its status.
 phase() {
   local name="$1" started=$SECONDS result=0
   shift
   echo "=== $name"
-  "$@" || result=$?
+  local log="$phase_logs/$name.log"
+  { "$@" 2>&1 && echo 0 >"$log.status" || echo $? >"$log.status"; } | tee "$log"
+  result=$(cat "$log.status")
   local line
   line=$(printf '%-22s %5d s%s' "$name" $((SECONDS - started)) "$([ $result = 0 ] || echo "  (failed)")")
   echo "=== $line"
@@ -31,13 +35,6 @@ phase build bash scripts/build.sh
 mkdir -p .cache/tmp .cache/home
 export TMPDIR="$root/.cache/tmp" npm_config_cache="$root/.cache/npm"
 
-# The page's browser tests for one engine, in a throw-away desktop session (Xvfb, the
-# PulseAudio null sink), which WebKitGTK needs and Chromium gets too so both play alike.
-browser_tests() {
-  scripts/system-session.sh "$build/test-sessions/e2e-$1" -- \
-    env VLM_E2E_ENGINE="$1" VLM_BUILD_DIR="$build" bash -c 'cd page && npm run --silent test:e2e'
-}
-
 status=0
 phase lint bash scripts/lint.sh || status=1
 # Tests without a display or sound server run once: a failure is a failure.
@@ -48,10 +45,14 @@ phase "display tests" bash scripts/ctest-retry-display.sh "$build" || status=1
 # The host's unit and integration tests once more, built with ASan and UBSan (build-asan).
 phase sanitized env VLM_PAGE_DIST="$build/page-dist" bash scripts/test-sanitized.sh || status=1
 phase vitest bash -c "cd page && HOME='$root/.cache/home' npx vitest run" || status=1
+# The page's browser tests, file by file in a throw-away desktop session; a file that fails
+# gets one more run, named in the output like the display tests' retries.
 for engine in ${VLM_E2E_ENGINES:-chromium webkitgtk}; do
-  phase "browser ($engine)" browser_tests "$engine" || status=1
+  phase "browser ($engine)" bash scripts/browser-tests.sh "$engine" "$build" || status=1
 done
 
+echo "=== Retries and failures"
+grep -h -E '^(RETRY|PASSED ON RETRY|FAILED AGAIN)|^ *not ok|\*\*\*Failed|Timeout' "$phase_logs"/*.log || echo "none"
 echo "=== Time per phase"
 printf '%s\n' "${phase_times[@]}"
 printf '%-22s %5d s\n' total "$SECONDS"

@@ -1,11 +1,14 @@
 // The menu bar item as a tray host sees it: registered with a StatusNotifier watcher and its
 // menu exported over D-Bus (com.canonical.dbusmenu). Each case runs in its own desktop session
 // (scripts/system-session.sh), with its own bus and watcher.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <regex>
+#include <string_view>
 
 #include "gtk_tray_app.hpp"
 #include "menubar/menu_sync.hpp"
@@ -58,9 +61,24 @@ std::vector<std::string> lines(const std::vector<ExportedEntry>& entries) {
   return out;
 }
 
+// GTK and GLib criticals (stale widgets, bad casts) end the run instead of scrolling past,
+// with one exception: the tray indicator's own race between its bus connection and the tray
+// host's name (see the menu factory), which the factory mends by making the item again.
+void end_run_on_criticals(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                          gpointer) {
+  g_log_default_handler(domain, level, message, nullptr);
+  const bool indicator_race =
+      message != nullptr && g_strcmp0(domain, "GLib-GIO") == 0 &&
+      std::string_view(message).find("G_IS_DBUS_CONNECTION (connection)") != std::string_view::npos;
+  if ((level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) != 0 && !indicator_race) std::abort();
+}
+
 class TrayOverDbus : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk::ensure_gtk_initialised()) << "no display"; }
+  static void SetUpTestSuite() {
+    g_log_set_default_handler(end_run_on_criticals, nullptr);
+    ASSERT_TRUE(gtk::ensure_gtk_initialised()) << "no display";
+  }
 
   void SetUp() override {
     ASSERT_TRUE(vlm::menubar::build_tray(app, state));

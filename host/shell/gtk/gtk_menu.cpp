@@ -416,6 +416,9 @@ class GtkMenuFactory : public MenuFactory {
     g_object_run_dispose(G_OBJECT(tray.indicator));
     tray.indicator = new_indicator(id, icon_dir_, tray.tooltip, tray.menu->widget());
     ++tray.renewals;
+    tray.seconds_watched = 0;
+    // The new indicator can lose the same race; it is watched like a first one.
+    if (tray.connection_check == 0) watch_connection(id);
     return true;
   }
 
@@ -492,7 +495,6 @@ class GtkMenuFactory : public MenuFactory {
         bus_name_has_owner(check->factory->session_bus_, kTrayHost)) {
       g_printerr("The menu bar item did not reach the tray host; making it again.\n");
       check->factory->renew_indicator(check->id);
-      tray.seconds_watched = 0;
     }
     return G_SOURCE_CONTINUE;
   }
