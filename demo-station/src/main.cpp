@@ -1,6 +1,7 @@
 // The demo station: the station's services on 127.0.0.1 over TLS, plus a control interface.
 #include <httplib.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -38,7 +39,17 @@ bool write_port_file(const std::string& path, int tls_port, int control_port) {
   return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// A station started right after another on the same port must bind although the old one's
+// closed connections linger in TIME_WAIT (SO_REUSEADDR), and must fail while another station
+// still listens there: the library's default SO_REUSEPORT would let two stations share the
+// port and split each other's requests.
+void reuse_address_only(socket_t sock) {
+  const int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
 int bind_port(httplib::Server& server, int port) {
+  server.set_socket_options(reuse_address_only);
   if (port == 0) return server.bind_to_any_port(kLoopback);
   return server.bind_to_port(kLoopback, port) ? port : -1;
 }
