@@ -5,6 +5,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "shell/gtk/gtk_menu_parts.hpp"
+#include "shell/gtk/tray_indicator.hpp"
 
 #include <cctype>
 #include <map>
@@ -223,8 +224,7 @@ struct Tray {
 AppIndicator* new_indicator(const std::string& id, const std::string& icon_dir,
                             const std::string& tooltip, GtkWidget* menu) {
   // The indicator shows its menu on a left click; there is no title beside the icon.
-  AppIndicator* indicator = app_indicator_new_with_path(
-      id.c_str(), id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str());
+  AppIndicator* indicator = make_tray_indicator(id, icon_dir);
   app_indicator_set_title(indicator, tooltip.c_str());
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
