@@ -530,6 +530,49 @@ describe("loader errors and the recovery budget", () => {
     },
   );
 
+  // After a fault the sound may come back for a moment and stall again, over and over. Such
+  // moments must not restart the stretch of buffering, or its media reset and its limits never
+  // come; sound that comes back for good must not be torn down by the stretch it ended.
+  it("a stream that keeps stalling after moments of sound is reset, then reconnected", async () => {
+    const { world, state } = await playingOverHlsJs();
+    const flapping = world.element;
+    world.hls.emit(FakeHls.Events.ERROR, { type: "networkError", fatal: true });
+    flapping.cut();
+    flapping.flap(400, 1000);
+    await advance(3500); // reset at the first stall once 3 s of the stretch have passed
+    expect(world.hls.recoverCalls).toBe(1);
+    await advance(5500); // the fresh source has not played on 5 s after the reset
+    expect(state().status).toBe("reconnecting");
+    await advance(2000); // the ladder's first rung; moments of sound do not call it off
+    expect(world.elements).toHaveLength(2);
+    expect(flapping.removed).toBe(true);
+    expect(world.warnings).toContain(WARN_OUTPUT_STOPPED);
+    await advance(1000);
+    expect(state().status).toBe("live");
+  });
+
+  it("sound that comes back for good after a moment of it ends the stretch of buffering", async () => {
+    const { world, state } = await playingOverHlsJs();
+    const element = world.element;
+    element.cut();
+    await advance(2000);
+    element.resumeDelivery();
+    await advance(400);
+    element.cut();
+    await advance(300);
+    element.resumeDelivery(); // for good, before the media reset is due
+    await advance(20000);
+    expect(state().status).toBe("live");
+    element.cut(); // a new stretch, with its own delays: data that is late by 2 s is kept
+    await advance(2000);
+    element.resumeDelivery();
+    await advance(20000);
+    expect(state().status).toBe("live");
+    expect(world.hls.recoverCalls).toBe(0);
+    expect(world.elements).toHaveLength(1);
+    expect(world.warnings).toEqual([]);
+  });
+
   it("ignores other non-fatal errors", async () => {
     const { world, state } = await playingOverHlsJs();
     for (let i = 0; i < 8; i += 1) {

@@ -43,6 +43,7 @@ import {
   OUTPUT_STOP_LIMIT_MS,
   PROGRESS_LIMIT_MS,
   RECONNECT_LADDER_MS,
+  RECOVERED_AFTER_MS,
   SILENCE_LIMIT_MS,
   STALL_DELAY_MS,
   WARN_ANALYSIS_RETRY_FAILED,
@@ -72,6 +73,18 @@ interface Attempt {
   readonly trace: OnceTrace;
   path: StreamPath;
   graphBuilt: boolean;
+  // Whether the element has fired `playing` in this attempt.
+  hasPlayed: boolean;
+}
+
+/**
+ * A stretch of buffering: since its first `waiting`, when its media source was reset (null
+ * until then), and since when sound has come back (null while it waits).
+ */
+interface BufferingStretch {
+  readonly since: number;
+  resetAt: number | null;
+  playingSince: number | null;
 }
 
 type Operations = "refreshMetadata" | "setVolume" | "stop" | "toggle";
@@ -138,15 +151,14 @@ export class LiveStreamEngine {
   private watchdogTimer: TimerHandle | null = null;
   private outputTimer: TimerHandle | null = null;
   private mediaResetTimer: TimerHandle | null = null;
-  // When the media source was last reset during this stretch of buffering (null otherwise).
-  private mediaResetAt: number | null = null;
+  // Whether the pending reconnect gives up an attempt that had played (see `playing`).
+  private reconnectAfterPlay = false;
   private progressMark = { checkedAt: 0, currentTime: 0 };
   // What the output check last saw: when media time last moved, and since when the audio
   // context has not been running (null while it runs).
   private lastMove = { at: 0, currentTime: 0 };
   private contextDownSince: number | null = null;
-  // Since when the stream has been waiting for data without playing again (null otherwise).
-  private bufferingSince: number | null = null;
+  private stretch: BufferingStretch | null = null;
   // The analyser's last samples and since when they have not changed (null while they do).
   private lastSamples: Uint8Array<ArrayBuffer> | null = null;
   private samples: Uint8Array<ArrayBuffer> | null = null;
@@ -295,6 +307,7 @@ export class LiveStreamEngine {
       trace: new OnceTrace(this.deps.trace),
       path: "hls",
       graphBuilt: false,
+      hasPlayed: false,
     };
     this.attempt = attempt;
     element.crossOrigin = "anonymous";
@@ -312,8 +325,7 @@ export class LiveStreamEngine {
     this.lastMove = { at: this.progressMark.checkedAt, currentTime: element.currentTime };
     this.contextDownSince = null;
     this.stillSince = null;
-    this.bufferingSince = null;
-    this.mediaResetAt = null;
+    this.stretch = null;
     this.startWatchdog(attempt);
     this.startOutputCheck(attempt);
     this.installMediaHandlers(attempt);
@@ -545,15 +557,20 @@ export class LiveStreamEngine {
 
     on("playing", () => {
       attempt.trace.step("playing");
+      // An attempt that played and was then given up stays given up: after a fault the
+      // element may play for a moment between stalls, and each such moment must not call off
+      // the reconnect. One asked for before the first `playing` (an element error during a
+      // fallback) must not tear down the stream that now plays.
+      if (this.reconnectTimer !== null && this.reconnectAfterPlay) return;
+      attempt.hasPlayed = true;
       this.markProgress(attempt);
       this.clearStallTimer();
-      // A reconnect asked for earlier in this attempt (an element error during a fallback)
-      // must not tear down the stream that now plays.
       this.cancelReconnectTimer();
-      this.lastMove = { at: this.deps.clock.now(), currentTime: element.currentTime };
-      this.bufferingSince = null;
+      const now = this.deps.clock.now();
+      this.lastMove = { at: now, currentTime: element.currentTime };
+      // The stretch of buffering ends only once the sound stays (see `waiting`).
+      if (this.stretch !== null) this.stretch.playingSince ??= now;
       this.clearMediaReset();
-      this.mediaResetAt = null;
       // Silence while buffering says nothing about the sound that starts now.
       this.stillSince = null;
       this.contextDownSince = null;
@@ -565,9 +582,12 @@ export class LiveStreamEngine {
       // "buffering" reads as LIVE; it only describes a stream that was playing. Before the
       // first `playing`, or with a reconnect pending, the status keeps telling the truth.
       if (this.values.isPlaying) {
-        this.bufferingSince ??= this.deps.clock.now();
+        const now = this.deps.clock.now();
+        const stretch = this.continueStretch(now);
         this.publish({ status: "buffering" });
-        this.armMediaReset(attempt);
+        if (stretch.resetAt === null) {
+          this.armMediaReset(attempt, stretch.since + MEDIA_RESET_DELAY_MS - now);
+        }
       }
       this.armStallTimer(attempt);
     });
@@ -633,20 +653,41 @@ export class LiveStreamEngine {
     }, STALL_DELAY_MS);
   }
 
+  /**
+   * The stretch of buffering a `waiting` belongs to. Sound that came back for less than
+   * RECOVERED_AFTER_MS does not end a stretch, so a stream that keeps stalling after moments
+   * of sound still meets the media reset and the buffering limits.
+   */
+  private continueStretch(now: number): BufferingStretch {
+    const current = this.stretch;
+    const playingSince = current?.playingSince ?? null;
+    if (current === null || (playingSince !== null && now - playingSince >= RECOVERED_AFTER_MS)) {
+      const fresh = { since: now, resetAt: null, playingSince: null };
+      this.stretch = fresh;
+      return fresh;
+    }
+    current.playingSince = null;
+    return current;
+  }
+
   /** Once per stretch of buffering on hls.js: a fresh media source if data still lacks. */
-  private armMediaReset(attempt: Attempt): void {
+  private armMediaReset(attempt: Attempt, delayMs: number): void {
     if (attempt.path !== "hls" || this.hls === null || this.mediaResetTimer !== null) return;
     const hls = this.hls;
-    this.mediaResetTimer = this.deps.clock.setTimeout(() => {
-      const { element } = attempt;
-      if (!this.isCurrent(attempt) || this.hls !== hls) return;
-      if (this.values.status !== "buffering" || element.readyState >= HAVE_FUTURE_DATA) return;
-      this.deps.logger.warn(WARN_MEDIA_RESET, new Error(BUFFERING_TOO_LONG));
-      this.mediaResetAt = this.deps.clock.now();
-      hls.recoverMediaError();
-      // A new source pauses the element; the listener still wants sound.
-      void callAsync(() => element.play()).catch(() => {});
-    }, MEDIA_RESET_DELAY_MS);
+    this.mediaResetTimer = this.deps.clock.setTimeout(
+      () => {
+        this.mediaResetTimer = null;
+        const { element } = attempt;
+        if (!this.isCurrent(attempt) || this.hls !== hls || this.stretch === null) return;
+        if (this.values.status !== "buffering" || element.readyState >= HAVE_FUTURE_DATA) return;
+        this.deps.logger.warn(WARN_MEDIA_RESET, new Error(BUFFERING_TOO_LONG));
+        this.stretch.resetAt = this.deps.clock.now();
+        hls.recoverMediaError();
+        // A new source pauses the element; the listener still wants sound.
+        void callAsync(() => element.play()).catch(() => {});
+      },
+      Math.max(0, delayMs),
+    );
   }
 
   private clearMediaReset(): void {
@@ -722,11 +763,12 @@ export class LiveStreamEngine {
     // jumps it forward over a hole that the media pipeline never fills, which resets the
     // stall timer and the watchdog while nothing is heard.
     if (this.values.status === "buffering") {
-      const waited = this.bufferingSince === null ? 0 : now - this.bufferingSince;
-      // A fresh media source that has not played within the output limit will not: the
+      const stretch = this.stretch;
+      const waited = stretch === null ? 0 : now - stretch.since;
+      // A fresh media source that has not played on within the output limit will not: the
       // reconnect need not wait out the rest of the stall delay.
-      const resetFailed =
-        this.mediaResetAt !== null && now - this.mediaResetAt >= OUTPUT_STOP_LIMIT_MS;
+      const resetAt = stretch?.resetAt ?? null;
+      const resetFailed = resetAt !== null && now - resetAt >= OUTPUT_STOP_LIMIT_MS;
       return waited >= STALL_DELAY_MS || resetFailed ? BUFFERING_TOO_LONG : null;
     }
     if (this.values.status !== "live") return null;
@@ -786,6 +828,7 @@ export class LiveStreamEngine {
     // ever, and would skip rungs of the ladder for a single failure.
     if (this.reconnectTimer !== null) return;
     this.clearStallTimer();
+    this.reconnectAfterPlay = this.attempt?.hasPlayed ?? false;
     this.publish({ status: "reconnecting", isPlaying: false });
     const rung = Math.min(this.reconnectIndex, RECONNECT_LADDER_MS.length - 1);
     this.reconnectIndex += 1;

@@ -160,6 +160,20 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
     }, 3000);
   }
 
+  /**
+   * After a cut, data comes back for a moment and runs dry again, over and over: `playing`,
+   * `playMs` of sound, then `waiting` and `stallMs` of silence.
+   */
+  flap(playMs: number, stallMs: number): void {
+    const flapper = setInterval(() => {
+      if (this.removed) return clearInterval(flapper);
+      this.resumeDelivery();
+      setTimeout(() => {
+        if (!this.removed) this.cut();
+      }, playMs);
+    }, playMs + stallMs);
+  }
+
   /** Data flows again after a cut: time moves on and the element fires `playing`. */
   resumeDelivery(): void {
     this.startTicking();
