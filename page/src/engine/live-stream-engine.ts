@@ -3,13 +3,9 @@
 // a watchdog, a stall timer and a reconnect ladder keep the stream alive for as long as the
 // listener wants it. Plain module, no React: the hook in use-live-stream.ts adapts it.
 import { HLS_STREAM_URL, MP3_STREAM_URL } from "../config/page-config";
-import {
-  fallbackNextTrack,
-  fallbackTrack,
-  type NowPlayingState,
-  type Track,
-} from "../now-playing/track";
+import { fallbackNextTrack, fallbackTrack } from "../now-playing/track";
 import { AttemptScope, Superseded, callAsync } from "./attempt-scope";
+import { continueStretch, soundReturned, type BufferingStretch } from "./buffering-stretch";
 import type {
   AnalyserLike,
   AudioContextLike,
@@ -24,9 +20,7 @@ import type {
 } from "./engine-deps";
 import {
   ANALYSER_SETTINGS,
-  ANALYSER_STILL,
   AUDIO_CONTEXT_NOT_RUNNING,
-  AUDIO_CONTEXT_STOPPED,
   BUFFERING_TOO_LONG,
   HAVE_FUTURE_DATA,
   HLS_CONFIG,
@@ -35,15 +29,9 @@ import {
   MEDIA_ELEMENT_ERROR,
   MEDIA_ERR_SRC_NOT_SUPPORTED,
   MEDIA_RESET_DELAY_MS,
-  MEDIA_TIME_FROZEN,
-  METADATA_PERIOD_MS,
   NO_PROGRESS,
-  OUTPUT_CHECK_PERIOD_MS,
-  OUTPUT_MOVE_S,
-  OUTPUT_STOP_LIMIT_MS,
   PROGRESS_LIMIT_MS,
   RECONNECT_LADDER_MS,
-  RECOVERED_AFTER_MS,
   SILENCE_LIMIT_MS,
   STALL_DELAY_MS,
   WARN_ANALYSIS_RETRY_FAILED,
@@ -57,6 +45,8 @@ import {
   WATCHDOG_STEP_S,
 } from "./live-stream-constants";
 import { DEFAULT_VOLUME, LIVE_STREAM_ERROR, type LiveStreamState } from "./live-stream-types";
+import { NowPlayingPoll, keepSameTrack } from "./now-playing-poll";
+import { OutputCheck } from "./output-check";
 import { proveProgress } from "./progress-proof";
 import { RecoveryBudget } from "./recovery-budget";
 import { OnceTrace } from "./start-trace";
@@ -77,43 +67,12 @@ interface Attempt {
   hasPlayed: boolean;
 }
 
-/**
- * A stretch of buffering: since its first `waiting`, when its media source was reset (null
- * until then), and since when sound has come back (null while it waits).
- */
-interface BufferingStretch {
-  readonly since: number;
-  resetAt: number | null;
-  playingSince: number | null;
-}
-
 type Operations = "refreshMetadata" | "setVolume" | "stop" | "toggle";
 type PublishedValues = Omit<LiveStreamState, Operations>;
 
 const STALL_EVENTS = ["stalled", "emptied", "abort"] as const;
 const PROGRESS_EVENTS = ["progress", "timeupdate"] as const;
 const LOADER_STALL_DETAILS = new Set(["bufferStalledError", "bufferNudgeOnStall"]);
-
-function isTrack(value: unknown): value is Track {
-  if (typeof value !== "object" || value === null) return false;
-  const track = value as Record<string, unknown>;
-  return (
-    typeof track.id === "string" &&
-    typeof track.artist === "string" &&
-    typeof track.title === "string"
-  );
-}
-
-function sameTrack(a: Track, b: Track): boolean {
-  return (
-    a.id === b.id &&
-    a.artist === b.artist &&
-    a.title === b.title &&
-    a.artUrl === b.artUrl &&
-    a.duration === b.duration &&
-    a.elapsed === b.elapsed
-  );
-}
 
 function closeQuietly(context: AudioContextLike): Promise<void> {
   return callAsync(() => context.close()).catch(() => undefined);
@@ -149,29 +108,26 @@ export class LiveStreamEngine {
   private reconnectTimer: TimerHandle | null = null;
   private stallTimer: TimerHandle | null = null;
   private watchdogTimer: TimerHandle | null = null;
-  private outputTimer: TimerHandle | null = null;
   private mediaResetTimer: TimerHandle | null = null;
   // Whether the pending reconnect gives up an attempt that had played (see `playing`).
   private reconnectAfterPlay = false;
   private progressMark = { checkedAt: 0, currentTime: 0 };
-  // What the output check last saw: when media time last moved, and since when the audio
-  // context has not been running (null while it runs).
-  private lastMove = { at: 0, currentTime: 0 };
-  private contextDownSince: number | null = null;
   private stretch: BufferingStretch | null = null;
-  // The analyser's last samples and since when they have not changed (null while they do).
-  private lastSamples: Uint8Array<ArrayBuffer> | null = null;
-  private samples: Uint8Array<ArrayBuffer> | null = null;
-  private stillSince: number | null = null;
   private readonly budget = new RecoveryBudget();
-
-  private metadataTimer: TimerHandle | null = null;
-  private metadataRequests = 0;
-  private metadataApplied = 0;
+  private readonly output: OutputCheck;
+  private readonly nowPlaying: NowPlayingPoll;
   private disposed = false;
   private readonly stopWatchingNetwork: () => void;
 
   constructor(private readonly deps: EngineDeps) {
+    this.output = new OutputCheck(deps.clock);
+    this.nowPlaying = new NowPlayingPoll(deps.clock, deps.fetchNowPlaying, (tracks) =>
+      this.publish({
+        track: keepSameTrack(this.values.track, tracks.track),
+        nextTrack: keepSameTrack(this.values.nextTrack, tracks.nextTrack),
+      }),
+    );
+    this.refreshMetadata = this.nowPlaying.refresh;
     this.state = this.buildState();
     this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
   }
@@ -188,12 +144,8 @@ export class LiveStreamEngine {
 
   /** Fetches now-playing data at once and then on its period, for the engine's whole life. */
   startMetadataRefresh(): void {
-    if (this.disposed || this.metadataTimer !== null) return;
-    void this.refreshMetadata();
-    this.metadataTimer = this.deps.clock.setInterval(
-      () => void this.refreshMetadata(),
-      METADATA_PERIOD_MS,
-    );
+    if (this.disposed) return;
+    this.nowPlaying.start();
   }
 
   /**
@@ -213,8 +165,7 @@ export class LiveStreamEngine {
     if (this.disposed) return;
     this.disposed = true;
     this.cancelIdleTask?.();
-    if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
-    this.metadataTimer = null;
+    this.nowPlaying.stop();
     this.stopWatchingNetwork();
     this.shouldPlay = false;
     this.teardown();
@@ -249,24 +200,8 @@ export class LiveStreamEngine {
     this.publish({ volume: next });
   };
 
-  readonly refreshMetadata = async (): Promise<void> => {
-    const request = ++this.metadataRequests;
-    let reply: NowPlayingState;
-    try {
-      reply = await this.deps.fetchNowPlaying();
-    } catch {
-      return; // the last good tracks stay
-    }
-    // Polls overlap when the station is slow; an older answer never replaces a newer one.
-    if (this.disposed || request < this.metadataApplied) return;
-    this.metadataApplied = request;
-    const track = isTrack(reply?.track) ? reply.track : fallbackTrack();
-    const nextTrack = isTrack(reply?.nextTrack) ? reply.nextTrack : fallbackNextTrack();
-    this.publish({
-      track: sameTrack(this.values.track, track) ? this.values.track : track,
-      nextTrack: sameTrack(this.values.nextTrack, nextTrack) ? this.values.nextTrack : nextTrack,
-    });
-  };
+  /** Fetches now-playing data once, outside the period. */
+  readonly refreshMetadata: () => Promise<void>;
 
   // ---- start sequence ----
 
@@ -322,9 +257,6 @@ export class LiveStreamEngine {
 
     this.progressMark = { checkedAt: this.deps.clock.now(), currentTime: element.currentTime };
     this.budget.reset();
-    this.lastMove = { at: this.progressMark.checkedAt, currentTime: element.currentTime };
-    this.contextDownSince = null;
-    this.stillSince = null;
     this.stretch = null;
     this.startWatchdog(attempt);
     this.startOutputCheck(attempt);
@@ -567,13 +499,10 @@ export class LiveStreamEngine {
       this.clearStallTimer();
       this.cancelReconnectTimer();
       const now = this.deps.clock.now();
-      this.lastMove = { at: now, currentTime: element.currentTime };
+      this.output.soundReturned(element, now);
       // The stretch of buffering ends only once the sound stays (see `waiting`).
-      if (this.stretch !== null) this.stretch.playingSince ??= now;
+      soundReturned(this.stretch, now);
       this.clearMediaReset();
-      // Silence while buffering says nothing about the sound that starts now.
-      this.stillSince = null;
-      this.contextDownSince = null;
       this.reconnectIndex = 0;
       this.budget.reset();
       this.publish({ isLoading: false, isPlaying: true, status: "live" });
@@ -583,7 +512,8 @@ export class LiveStreamEngine {
       // first `playing`, or with a reconnect pending, the status keeps telling the truth.
       if (this.values.isPlaying) {
         const now = this.deps.clock.now();
-        const stretch = this.continueStretch(now);
+        const stretch = continueStretch(this.stretch, now);
+        this.stretch = stretch;
         this.publish({ status: "buffering" });
         if (stretch.resetAt === null) {
           this.armMediaReset(attempt, stretch.since + MEDIA_RESET_DELAY_MS - now);
@@ -653,23 +583,6 @@ export class LiveStreamEngine {
     }, STALL_DELAY_MS);
   }
 
-  /**
-   * The stretch of buffering a `waiting` belongs to. Sound that came back for less than
-   * RECOVERED_AFTER_MS does not end a stretch, so a stream that keeps stalling after moments
-   * of sound still meets the media reset and the buffering limits.
-   */
-  private continueStretch(now: number): BufferingStretch {
-    const current = this.stretch;
-    const playingSince = current?.playingSince ?? null;
-    if (current === null || (playingSince !== null && now - playingSince >= RECOVERED_AFTER_MS)) {
-      const fresh = { since: now, resetAt: null, playingSince: null };
-      this.stretch = fresh;
-      return fresh;
-    }
-    current.playingSince = null;
-    return current;
-  }
-
   /** Once per stretch of buffering on hls.js: a fresh media source if data still lacks. */
   private armMediaReset(attempt: Attempt, delayMs: number): void {
     if (attempt.path !== "hls" || this.hls === null || this.mediaResetTimer !== null) return;
@@ -719,96 +632,32 @@ export class LiveStreamEngine {
   }
 
   /**
-   * Notices what the listener notices while the status says live: media time that stopped
-   * moving, or an audio context that stopped running (the graph then plays into nothing while
-   * media time goes on). Either, for the output limit, ends in a reconnect.
+   * Notices what the listener notices while the status says live or buffering; whatever it
+   * finds ends in a reconnect.
    */
   private startOutputCheck(attempt: Attempt): void {
-    this.clearOutputCheck();
-    const handle = this.deps.clock.setInterval(() => {
-      if (!this.isCurrent(attempt)) {
-        this.deps.clock.clearInterval(handle);
-        if (this.outputTimer === handle) this.outputTimer = null;
-        return;
-      }
-      const stopped = this.outputStopped(attempt);
-      if (stopped !== null) {
-        this.deps.logger.warn(WARN_OUTPUT_STOPPED, new Error(stopped));
+    this.output.start(
+      {
+        element: attempt.element,
+        isCurrent: () => this.isCurrent(attempt),
+        audioContext: () => this.audioContext,
+        analyser: () => this.values.analyser as unknown as AnalyserLike | null,
+        volume: () => this.values.volume,
+        shownAs: () => this.shownAs(),
+        stretch: () => this.stretch,
+      },
+      (reason) => {
+        this.deps.logger.warn(WARN_OUTPUT_STOPPED, new Error(reason));
         this.scheduleReconnect();
-      }
-    }, OUTPUT_CHECK_PERIOD_MS);
-    this.outputTimer = handle;
+      },
+    );
   }
 
-  /** Why the attempt's output has stopped, or null while it plays (or is not meant to yet). */
-  private outputStopped(attempt: Attempt): string | null {
-    const now = this.deps.clock.now();
-    const { element } = attempt;
-    if (Math.abs(element.currentTime - this.lastMove.currentTime) > OUTPUT_MOVE_S) {
-      this.lastMove = { at: now, currentTime: element.currentTime };
-    }
-    const context = this.audioContext;
-    if (context === null || context.state === "running") {
-      this.contextDownSince = null;
-    } else if (this.contextDownSince === null) {
-      this.contextDownSince = now;
-      // One try to bring it back; the limit decides if that did not help.
-      if (context.state !== "closed") void callAsync(() => context.resume()).catch(() => {});
-    }
-
-    const still = this.analyserStill(now);
-
-    if (!this.values.isPlaying || element.paused || this.reconnectTimer !== null) return null;
-    // Waiting counts from the `waiting` event, whatever media time does meanwhile: hls.js
-    // jumps it forward over a hole that the media pipeline never fills, which resets the
-    // stall timer and the watchdog while nothing is heard.
-    if (this.values.status === "buffering") {
-      const stretch = this.stretch;
-      const waited = stretch === null ? 0 : now - stretch.since;
-      // A fresh media source that has not played on within the output limit will not: the
-      // reconnect need not wait out the rest of the stall delay.
-      const resetAt = stretch?.resetAt ?? null;
-      const resetFailed = resetAt !== null && now - resetAt >= OUTPUT_STOP_LIMIT_MS;
-      return waited >= STALL_DELAY_MS || resetFailed ? BUFFERING_TOO_LONG : null;
-    }
-    if (this.values.status !== "live") return null;
-    if (context !== null && context.state === "closed") return AUDIO_CONTEXT_STOPPED;
-    if (this.contextDownSince !== null && now - this.contextDownSince >= OUTPUT_STOP_LIMIT_MS) {
-      return AUDIO_CONTEXT_STOPPED;
-    }
-    if (now - this.lastMove.at >= OUTPUT_STOP_LIMIT_MS) return MEDIA_TIME_FROZEN;
-    if (still) return ANALYSER_STILL;
-    return null;
-  }
-
-  /**
-   * Whether the analyser has shown the same samples (silence, or a graph that stopped
-   * rendering) for the output limit. A playing stream never repeats a whole frame a second
-   * apart. The analyser sits before the gain, but some engines already scale the source by
-   * the element's volume, so at volume 0 the samples say nothing and are not read.
-   */
-  private analyserStill(now: number): boolean {
-    const analyser = this.values.analyser as unknown as AnalyserLike | null;
-    if (analyser === null || this.values.volume <= 0) {
-      this.stillSince = null;
-      return false;
-    }
-    if (this.samples?.length !== analyser.fftSize) {
-      this.samples = new Uint8Array(analyser.fftSize);
-      this.lastSamples = null;
-    }
-    const samples = this.samples;
-    analyser.getByteTimeDomainData(samples);
-    const last = this.lastSamples;
-    const unchanged = last !== null && samples.every((value, i) => value === last[i]);
-    if (last === null) this.lastSamples = samples.slice();
-    else last.set(samples);
-    if (!unchanged) {
-      this.stillSince = null;
-      return false;
-    }
-    this.stillSince ??= now;
-    return now - this.stillSince >= OUTPUT_STOP_LIMIT_MS;
+  /** How the listener is told the stream plays; null while nobody expects sound from it. */
+  private shownAs(): "live" | "buffering" | null {
+    if (!this.values.isPlaying || this.reconnectTimer !== null) return null;
+    const { status } = this.values;
+    return status === "live" || status === "buffering" ? status : null;
   }
 
   /** The system reports the network back: a pending reconnect need not wait out its delay. */
@@ -847,7 +696,7 @@ export class LiveStreamEngine {
     this.cancelReconnectTimer();
     this.clearStallTimer();
     this.clearWatchdog();
-    this.clearOutputCheck();
+    this.output.stop();
     this.clearMediaReset();
 
     this.destroyLoader();
@@ -892,11 +741,6 @@ export class LiveStreamEngine {
   private clearWatchdog(): void {
     if (this.watchdogTimer !== null) this.deps.clock.clearInterval(this.watchdogTimer);
     this.watchdogTimer = null;
-  }
-
-  private clearOutputCheck(): void {
-    if (this.outputTimer !== null) this.deps.clock.clearInterval(this.outputTimer);
-    this.outputTimer = null;
   }
 
   // ---- currency and publishing ----
