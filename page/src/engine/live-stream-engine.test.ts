@@ -11,7 +11,7 @@ import {
   WARN_PLAYBACK_FAILED,
 } from "./live-stream-constants";
 import { createLiveStreamEngine, type LiveStreamEngine } from "./live-stream-engine";
-import { FakeAudio, FakeHls, FakeWorld, type SourceBehaviour } from "./live-stream-fakes";
+import { FakeAudio, FakeHls, FakeWorld, type SourceBehaviour } from "../testing/live-stream-fakes";
 import { LIVE_STREAM_ERROR } from "./live-stream-types";
 
 let engine: LiveStreamEngine | null = null;
@@ -60,7 +60,7 @@ describe("start sequence", () => {
     expect(FakeHls.instances).toHaveLength(0);
   });
 
-  it("hands the shell exactly the thirteen keys", () => {
+  it("hands the frame exactly the thirteen keys", () => {
     const { state } = setup();
     expect(Object.keys(state()).sort()).toEqual(
       [

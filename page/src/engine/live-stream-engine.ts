@@ -132,7 +132,7 @@ export class LiveStreamEngine {
     this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
   }
 
-  /** The object the shell renders from; a new one after every change. */
+  /** The object the frame renders from; a new one after every change. */
   getState(): LiveStreamState {
     return this.state;
   }
