@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./shell/app";
+import { App } from "./frame/app";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -19,6 +19,12 @@ export const STALL_DELAY_MS = 18000;
  */
 export const MEDIA_RESET_DELAY_MS = 3000;
 
+/**
+ * Sound that stays this long after a stretch of buffering ends the stretch; a stall sooner
+ * belongs to the same stretch (the stream only played for a moment between stalls).
+ */
+export const RECOVERED_AFTER_MS = 5000;
+
 /** How often the output check looks at a live attempt. */
 export const OUTPUT_CHECK_PERIOD_MS = 1000;
 /** Media time frozen, or the audio context not running, this long while live: output stopped. */

@@ -11,7 +11,7 @@ import {
   WARN_PLAYBACK_FAILED,
 } from "./live-stream-constants";
 import { createLiveStreamEngine, type LiveStreamEngine } from "./live-stream-engine";
-import { FakeAudio, FakeHls, FakeWorld, type SourceBehaviour } from "./live-stream-fakes";
+import { FakeAudio, FakeHls, FakeWorld, type SourceBehaviour } from "../testing/live-stream-fakes";
 import { LIVE_STREAM_ERROR } from "./live-stream-types";
 
 let engine: LiveStreamEngine | null = null;
@@ -60,7 +60,7 @@ describe("start sequence", () => {
     expect(FakeHls.instances).toHaveLength(0);
   });
 
-  it("hands the shell exactly the thirteen keys", () => {
+  it("hands the frame exactly the thirteen keys", () => {
     const { state } = setup();
     expect(Object.keys(state()).sort()).toEqual(
       [
@@ -529,6 +529,49 @@ describe("loader errors and the recovery budget", () => {
       expect(world.warnings.includes(WARN_MEDIA_RESET)).toBe(resets > 0);
     },
   );
+
+  // After a fault the sound may come back for a moment and stall again, over and over. Such
+  // moments must not restart the stretch of buffering, or its media reset and its limits never
+  // come; sound that comes back for good must not be torn down by the stretch it ended.
+  it("a stream that keeps stalling after moments of sound is reset, then reconnected", async () => {
+    const { world, state } = await playingOverHlsJs();
+    const flapping = world.element;
+    world.hls.emit(FakeHls.Events.ERROR, { type: "networkError", fatal: true });
+    flapping.cut();
+    flapping.flap(400, 1000);
+    await advance(3500); // reset at the first stall once 3 s of the stretch have passed
+    expect(world.hls.recoverCalls).toBe(1);
+    await advance(5500); // the fresh source has not played on 5 s after the reset
+    expect(state().status).toBe("reconnecting");
+    await advance(2000); // the ladder's first rung; moments of sound do not call it off
+    expect(world.elements).toHaveLength(2);
+    expect(flapping.removed).toBe(true);
+    expect(world.warnings).toContain(WARN_OUTPUT_STOPPED);
+    await advance(1000);
+    expect(state().status).toBe("live");
+  });
+
+  it("sound that comes back for good after a moment of it ends the stretch of buffering", async () => {
+    const { world, state } = await playingOverHlsJs();
+    const element = world.element;
+    element.cut();
+    await advance(2000);
+    element.resumeDelivery();
+    await advance(400);
+    element.cut();
+    await advance(300);
+    element.resumeDelivery(); // for good, before the media reset is due
+    await advance(20000);
+    expect(state().status).toBe("live");
+    element.cut(); // a new stretch, with its own delays: data that is late by 2 s is kept
+    await advance(2000);
+    element.resumeDelivery();
+    await advance(20000);
+    expect(state().status).toBe("live");
+    expect(world.hls.recoverCalls).toBe(0);
+    expect(world.elements).toHaveLength(1);
+    expect(world.warnings).toEqual([]);
+  });
 
   it("ignores other non-fatal errors", async () => {
     const { world, state } = await playingOverHlsJs();

@@ -3,13 +3,9 @@
 // a watchdog, a stall timer and a reconnect ladder keep the stream alive for as long as the
 // listener wants it. Plain module, no React: the hook in use-live-stream.ts adapts it.
 import { HLS_STREAM_URL, MP3_STREAM_URL } from "../config/page-config";
-import {
-  fallbackNextTrack,
-  fallbackTrack,
-  type NowPlayingState,
-  type Track,
-} from "../now-playing/track";
+import { fallbackNextTrack, fallbackTrack } from "../now-playing/track";
 import { AttemptScope, Superseded, callAsync } from "./attempt-scope";
+import { continueStretch, soundReturned, type BufferingStretch } from "./buffering-stretch";
 import type {
   AnalyserLike,
   AudioContextLike,
@@ -24,9 +20,7 @@ import type {
 } from "./engine-deps";
 import {
   ANALYSER_SETTINGS,
-  ANALYSER_STILL,
   AUDIO_CONTEXT_NOT_RUNNING,
-  AUDIO_CONTEXT_STOPPED,
   BUFFERING_TOO_LONG,
   HAVE_FUTURE_DATA,
   HLS_CONFIG,
@@ -35,12 +29,7 @@ import {
   MEDIA_ELEMENT_ERROR,
   MEDIA_ERR_SRC_NOT_SUPPORTED,
   MEDIA_RESET_DELAY_MS,
-  MEDIA_TIME_FROZEN,
-  METADATA_PERIOD_MS,
   NO_PROGRESS,
-  OUTPUT_CHECK_PERIOD_MS,
-  OUTPUT_MOVE_S,
-  OUTPUT_STOP_LIMIT_MS,
   PROGRESS_LIMIT_MS,
   RECONNECT_LADDER_MS,
   SILENCE_LIMIT_MS,
@@ -56,6 +45,8 @@ import {
   WATCHDOG_STEP_S,
 } from "./live-stream-constants";
 import { DEFAULT_VOLUME, LIVE_STREAM_ERROR, type LiveStreamState } from "./live-stream-types";
+import { NowPlayingPoll, keepSameTrack } from "./now-playing-poll";
+import { OutputCheck } from "./output-check";
 import { proveProgress } from "./progress-proof";
 import { RecoveryBudget } from "./recovery-budget";
 import { OnceTrace } from "./start-trace";
@@ -72,6 +63,8 @@ interface Attempt {
   readonly trace: OnceTrace;
   path: StreamPath;
   graphBuilt: boolean;
+  // Whether the element has fired `playing` in this attempt.
+  hasPlayed: boolean;
 }
 
 type Operations = "refreshMetadata" | "setVolume" | "stop" | "toggle";
@@ -80,27 +73,6 @@ type PublishedValues = Omit<LiveStreamState, Operations>;
 const STALL_EVENTS = ["stalled", "emptied", "abort"] as const;
 const PROGRESS_EVENTS = ["progress", "timeupdate"] as const;
 const LOADER_STALL_DETAILS = new Set(["bufferStalledError", "bufferNudgeOnStall"]);
-
-function isTrack(value: unknown): value is Track {
-  if (typeof value !== "object" || value === null) return false;
-  const track = value as Record<string, unknown>;
-  return (
-    typeof track.id === "string" &&
-    typeof track.artist === "string" &&
-    typeof track.title === "string"
-  );
-}
-
-function sameTrack(a: Track, b: Track): boolean {
-  return (
-    a.id === b.id &&
-    a.artist === b.artist &&
-    a.title === b.title &&
-    a.artUrl === b.artUrl &&
-    a.duration === b.duration &&
-    a.elapsed === b.elapsed
-  );
-}
 
 function closeQuietly(context: AudioContextLike): Promise<void> {
   return callAsync(() => context.close()).catch(() => undefined);
@@ -136,35 +108,31 @@ export class LiveStreamEngine {
   private reconnectTimer: TimerHandle | null = null;
   private stallTimer: TimerHandle | null = null;
   private watchdogTimer: TimerHandle | null = null;
-  private outputTimer: TimerHandle | null = null;
   private mediaResetTimer: TimerHandle | null = null;
-  // When the media source was last reset during this stretch of buffering (null otherwise).
-  private mediaResetAt: number | null = null;
+  // Whether the pending reconnect gives up an attempt that had played (see `playing`).
+  private reconnectAfterPlay = false;
   private progressMark = { checkedAt: 0, currentTime: 0 };
-  // What the output check last saw: when media time last moved, and since when the audio
-  // context has not been running (null while it runs).
-  private lastMove = { at: 0, currentTime: 0 };
-  private contextDownSince: number | null = null;
-  // Since when the stream has been waiting for data without playing again (null otherwise).
-  private bufferingSince: number | null = null;
-  // The analyser's last samples and since when they have not changed (null while they do).
-  private lastSamples: Uint8Array<ArrayBuffer> | null = null;
-  private samples: Uint8Array<ArrayBuffer> | null = null;
-  private stillSince: number | null = null;
+  private stretch: BufferingStretch | null = null;
   private readonly budget = new RecoveryBudget();
-
-  private metadataTimer: TimerHandle | null = null;
-  private metadataRequests = 0;
-  private metadataApplied = 0;
+  private readonly output: OutputCheck;
+  private readonly nowPlaying: NowPlayingPoll;
   private disposed = false;
   private readonly stopWatchingNetwork: () => void;
 
   constructor(private readonly deps: EngineDeps) {
+    this.output = new OutputCheck(deps.clock);
+    this.nowPlaying = new NowPlayingPoll(deps.clock, deps.fetchNowPlaying, (tracks) =>
+      this.publish({
+        track: keepSameTrack(this.values.track, tracks.track),
+        nextTrack: keepSameTrack(this.values.nextTrack, tracks.nextTrack),
+      }),
+    );
+    this.refreshMetadata = this.nowPlaying.refresh;
     this.state = this.buildState();
     this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
   }
 
-  /** The object the shell renders from; a new one after every change. */
+  /** The object the frame renders from; a new one after every change. */
   getState(): LiveStreamState {
     return this.state;
   }
@@ -176,12 +144,8 @@ export class LiveStreamEngine {
 
   /** Fetches now-playing data at once and then on its period, for the engine's whole life. */
   startMetadataRefresh(): void {
-    if (this.disposed || this.metadataTimer !== null) return;
-    void this.refreshMetadata();
-    this.metadataTimer = this.deps.clock.setInterval(
-      () => void this.refreshMetadata(),
-      METADATA_PERIOD_MS,
-    );
+    if (this.disposed) return;
+    this.nowPlaying.start();
   }
 
   /**
@@ -201,8 +165,7 @@ export class LiveStreamEngine {
     if (this.disposed) return;
     this.disposed = true;
     this.cancelIdleTask?.();
-    if (this.metadataTimer !== null) this.deps.clock.clearInterval(this.metadataTimer);
-    this.metadataTimer = null;
+    this.nowPlaying.stop();
     this.stopWatchingNetwork();
     this.shouldPlay = false;
     this.teardown();
@@ -237,24 +200,8 @@ export class LiveStreamEngine {
     this.publish({ volume: next });
   };
 
-  readonly refreshMetadata = async (): Promise<void> => {
-    const request = ++this.metadataRequests;
-    let reply: NowPlayingState;
-    try {
-      reply = await this.deps.fetchNowPlaying();
-    } catch {
-      return; // the last good tracks stay
-    }
-    // Polls overlap when the station is slow; an older answer never replaces a newer one.
-    if (this.disposed || request < this.metadataApplied) return;
-    this.metadataApplied = request;
-    const track = isTrack(reply?.track) ? reply.track : fallbackTrack();
-    const nextTrack = isTrack(reply?.nextTrack) ? reply.nextTrack : fallbackNextTrack();
-    this.publish({
-      track: sameTrack(this.values.track, track) ? this.values.track : track,
-      nextTrack: sameTrack(this.values.nextTrack, nextTrack) ? this.values.nextTrack : nextTrack,
-    });
-  };
+  /** Fetches now-playing data once, outside the period. */
+  readonly refreshMetadata: () => Promise<void>;
 
   // ---- start sequence ----
 
@@ -295,6 +242,7 @@ export class LiveStreamEngine {
       trace: new OnceTrace(this.deps.trace),
       path: "hls",
       graphBuilt: false,
+      hasPlayed: false,
     };
     this.attempt = attempt;
     element.crossOrigin = "anonymous";
@@ -309,11 +257,7 @@ export class LiveStreamEngine {
 
     this.progressMark = { checkedAt: this.deps.clock.now(), currentTime: element.currentTime };
     this.budget.reset();
-    this.lastMove = { at: this.progressMark.checkedAt, currentTime: element.currentTime };
-    this.contextDownSince = null;
-    this.stillSince = null;
-    this.bufferingSince = null;
-    this.mediaResetAt = null;
+    this.stretch = null;
     this.startWatchdog(attempt);
     this.startOutputCheck(attempt);
     this.installMediaHandlers(attempt);
@@ -545,18 +489,20 @@ export class LiveStreamEngine {
 
     on("playing", () => {
       attempt.trace.step("playing");
+      // An attempt that played and was then given up stays given up: after a fault the
+      // element may play for a moment between stalls, and each such moment must not call off
+      // the reconnect. One asked for before the first `playing` (an element error during a
+      // fallback) must not tear down the stream that now plays.
+      if (this.reconnectTimer !== null && this.reconnectAfterPlay) return;
+      attempt.hasPlayed = true;
       this.markProgress(attempt);
       this.clearStallTimer();
-      // A reconnect asked for earlier in this attempt (an element error during a fallback)
-      // must not tear down the stream that now plays.
       this.cancelReconnectTimer();
-      this.lastMove = { at: this.deps.clock.now(), currentTime: element.currentTime };
-      this.bufferingSince = null;
+      const now = this.deps.clock.now();
+      this.output.soundReturned(element, now);
+      // The stretch of buffering ends only once the sound stays (see `waiting`).
+      soundReturned(this.stretch, now);
       this.clearMediaReset();
-      this.mediaResetAt = null;
-      // Silence while buffering says nothing about the sound that starts now.
-      this.stillSince = null;
-      this.contextDownSince = null;
       this.reconnectIndex = 0;
       this.budget.reset();
       this.publish({ isLoading: false, isPlaying: true, status: "live" });
@@ -565,9 +511,13 @@ export class LiveStreamEngine {
       // "buffering" reads as LIVE; it only describes a stream that was playing. Before the
       // first `playing`, or with a reconnect pending, the status keeps telling the truth.
       if (this.values.isPlaying) {
-        this.bufferingSince ??= this.deps.clock.now();
+        const now = this.deps.clock.now();
+        const stretch = continueStretch(this.stretch, now);
+        this.stretch = stretch;
         this.publish({ status: "buffering" });
-        this.armMediaReset(attempt);
+        if (stretch.resetAt === null) {
+          this.armMediaReset(attempt, stretch.since + MEDIA_RESET_DELAY_MS - now);
+        }
       }
       this.armStallTimer(attempt);
     });
@@ -634,19 +584,23 @@ export class LiveStreamEngine {
   }
 
   /** Once per stretch of buffering on hls.js: a fresh media source if data still lacks. */
-  private armMediaReset(attempt: Attempt): void {
+  private armMediaReset(attempt: Attempt, delayMs: number): void {
     if (attempt.path !== "hls" || this.hls === null || this.mediaResetTimer !== null) return;
     const hls = this.hls;
-    this.mediaResetTimer = this.deps.clock.setTimeout(() => {
-      const { element } = attempt;
-      if (!this.isCurrent(attempt) || this.hls !== hls) return;
-      if (this.values.status !== "buffering" || element.readyState >= HAVE_FUTURE_DATA) return;
-      this.deps.logger.warn(WARN_MEDIA_RESET, new Error(BUFFERING_TOO_LONG));
-      this.mediaResetAt = this.deps.clock.now();
-      hls.recoverMediaError();
-      // A new source pauses the element; the listener still wants sound.
-      void callAsync(() => element.play()).catch(() => {});
-    }, MEDIA_RESET_DELAY_MS);
+    this.mediaResetTimer = this.deps.clock.setTimeout(
+      () => {
+        this.mediaResetTimer = null;
+        const { element } = attempt;
+        if (!this.isCurrent(attempt) || this.hls !== hls || this.stretch === null) return;
+        if (this.values.status !== "buffering" || element.readyState >= HAVE_FUTURE_DATA) return;
+        this.deps.logger.warn(WARN_MEDIA_RESET, new Error(BUFFERING_TOO_LONG));
+        this.stretch.resetAt = this.deps.clock.now();
+        hls.recoverMediaError();
+        // A new source pauses the element; the listener still wants sound.
+        void callAsync(() => element.play()).catch(() => {});
+      },
+      Math.max(0, delayMs),
+    );
   }
 
   private clearMediaReset(): void {
@@ -678,95 +632,32 @@ export class LiveStreamEngine {
   }
 
   /**
-   * Notices what the listener notices while the status says live: media time that stopped
-   * moving, or an audio context that stopped running (the graph then plays into nothing while
-   * media time goes on). Either, for the output limit, ends in a reconnect.
+   * Notices what the listener notices while the status says live or buffering; whatever it
+   * finds ends in a reconnect.
    */
   private startOutputCheck(attempt: Attempt): void {
-    this.clearOutputCheck();
-    const handle = this.deps.clock.setInterval(() => {
-      if (!this.isCurrent(attempt)) {
-        this.deps.clock.clearInterval(handle);
-        if (this.outputTimer === handle) this.outputTimer = null;
-        return;
-      }
-      const stopped = this.outputStopped(attempt);
-      if (stopped !== null) {
-        this.deps.logger.warn(WARN_OUTPUT_STOPPED, new Error(stopped));
+    this.output.start(
+      {
+        element: attempt.element,
+        isCurrent: () => this.isCurrent(attempt),
+        audioContext: () => this.audioContext,
+        analyser: () => this.values.analyser as unknown as AnalyserLike | null,
+        volume: () => this.values.volume,
+        shownAs: () => this.shownAs(),
+        stretch: () => this.stretch,
+      },
+      (reason) => {
+        this.deps.logger.warn(WARN_OUTPUT_STOPPED, new Error(reason));
         this.scheduleReconnect();
-      }
-    }, OUTPUT_CHECK_PERIOD_MS);
-    this.outputTimer = handle;
+      },
+    );
   }
 
-  /** Why the attempt's output has stopped, or null while it plays (or is not meant to yet). */
-  private outputStopped(attempt: Attempt): string | null {
-    const now = this.deps.clock.now();
-    const { element } = attempt;
-    if (Math.abs(element.currentTime - this.lastMove.currentTime) > OUTPUT_MOVE_S) {
-      this.lastMove = { at: now, currentTime: element.currentTime };
-    }
-    const context = this.audioContext;
-    if (context === null || context.state === "running") {
-      this.contextDownSince = null;
-    } else if (this.contextDownSince === null) {
-      this.contextDownSince = now;
-      // One try to bring it back; the limit decides if that did not help.
-      if (context.state !== "closed") void callAsync(() => context.resume()).catch(() => {});
-    }
-
-    const still = this.analyserStill(now);
-
-    if (!this.values.isPlaying || element.paused || this.reconnectTimer !== null) return null;
-    // Waiting counts from the `waiting` event, whatever media time does meanwhile: hls.js
-    // jumps it forward over a hole that the media pipeline never fills, which resets the
-    // stall timer and the watchdog while nothing is heard.
-    if (this.values.status === "buffering") {
-      const waited = this.bufferingSince === null ? 0 : now - this.bufferingSince;
-      // A fresh media source that has not played within the output limit will not: the
-      // reconnect need not wait out the rest of the stall delay.
-      const resetFailed =
-        this.mediaResetAt !== null && now - this.mediaResetAt >= OUTPUT_STOP_LIMIT_MS;
-      return waited >= STALL_DELAY_MS || resetFailed ? BUFFERING_TOO_LONG : null;
-    }
-    if (this.values.status !== "live") return null;
-    if (context !== null && context.state === "closed") return AUDIO_CONTEXT_STOPPED;
-    if (this.contextDownSince !== null && now - this.contextDownSince >= OUTPUT_STOP_LIMIT_MS) {
-      return AUDIO_CONTEXT_STOPPED;
-    }
-    if (now - this.lastMove.at >= OUTPUT_STOP_LIMIT_MS) return MEDIA_TIME_FROZEN;
-    if (still) return ANALYSER_STILL;
-    return null;
-  }
-
-  /**
-   * Whether the analyser has shown the same samples (silence, or a graph that stopped
-   * rendering) for the output limit. A playing stream never repeats a whole frame a second
-   * apart. The analyser sits before the gain, but some engines already scale the source by
-   * the element's volume, so at volume 0 the samples say nothing and are not read.
-   */
-  private analyserStill(now: number): boolean {
-    const analyser = this.values.analyser as unknown as AnalyserLike | null;
-    if (analyser === null || this.values.volume <= 0) {
-      this.stillSince = null;
-      return false;
-    }
-    if (this.samples?.length !== analyser.fftSize) {
-      this.samples = new Uint8Array(analyser.fftSize);
-      this.lastSamples = null;
-    }
-    const samples = this.samples;
-    analyser.getByteTimeDomainData(samples);
-    const last = this.lastSamples;
-    const unchanged = last !== null && samples.every((value, i) => value === last[i]);
-    if (last === null) this.lastSamples = samples.slice();
-    else last.set(samples);
-    if (!unchanged) {
-      this.stillSince = null;
-      return false;
-    }
-    this.stillSince ??= now;
-    return now - this.stillSince >= OUTPUT_STOP_LIMIT_MS;
+  /** How the listener is told the stream plays; null while nobody expects sound from it. */
+  private shownAs(): "live" | "buffering" | null {
+    if (!this.values.isPlaying || this.reconnectTimer !== null) return null;
+    const { status } = this.values;
+    return status === "live" || status === "buffering" ? status : null;
   }
 
   /** The system reports the network back: a pending reconnect need not wait out its delay. */
@@ -786,6 +677,7 @@ export class LiveStreamEngine {
     // ever, and would skip rungs of the ladder for a single failure.
     if (this.reconnectTimer !== null) return;
     this.clearStallTimer();
+    this.reconnectAfterPlay = this.attempt?.hasPlayed ?? false;
     this.publish({ status: "reconnecting", isPlaying: false });
     const rung = Math.min(this.reconnectIndex, RECONNECT_LADDER_MS.length - 1);
     this.reconnectIndex += 1;
@@ -804,7 +696,7 @@ export class LiveStreamEngine {
     this.cancelReconnectTimer();
     this.clearStallTimer();
     this.clearWatchdog();
-    this.clearOutputCheck();
+    this.output.stop();
     this.clearMediaReset();
 
     this.destroyLoader();
@@ -849,11 +741,6 @@ export class LiveStreamEngine {
   private clearWatchdog(): void {
     if (this.watchdogTimer !== null) this.deps.clock.clearInterval(this.watchdogTimer);
     this.watchdogTimer = null;
-  }
-
-  private clearOutputCheck(): void {
-    if (this.outputTimer !== null) this.deps.clock.clearInterval(this.outputTimer);
-    this.outputTimer = null;
   }
 
   // ---- currency and publishing ----

@@ -2,7 +2,7 @@ import type { Track } from "../now-playing/track";
 
 export type LiveStreamStatus = "idle" | "connecting" | "buffering" | "live" | "reconnecting";
 
-/** What the live stream engine hands the page shell: exactly these thirteen keys. */
+/** What the live stream engine hands the page's frame: exactly these thirteen keys. */
 export interface LiveStreamState {
   analyser: AnalyserNode | null;
   error: string | null;

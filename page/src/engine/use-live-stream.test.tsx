@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { FakeWorld } from "./live-stream-fakes";
+import { FakeWorld } from "../testing/live-stream-fakes";
 import { useLiveStream } from "./use-live-stream";
 
 beforeEach(() => {
@@ -38,7 +38,7 @@ it("hands calls made before the engine exists to the engine, in order", async ()
   const { result, unmount } = renderHook(() => {
     const state = useLiveStream(() => world.deps());
     if (callEarly) {
-      // A menu event reaching the shell during its first render, before the engine exists.
+      // A menu event reaching the frame during its first render, before the engine exists.
       callEarly = false;
       state.setVolume(0.3);
       state.setVolume((current) => current - 0.05);

@@ -1,5 +1,5 @@
-// Adapts the live stream engine to React: one engine per mounted shell, a re-render on each
-// change it publishes, and a full teardown when the shell goes away.
+// Adapts the live stream engine to React: one engine per mounted frame, a re-render on each
+// change it publishes, and a full teardown when the frame goes away.
 import { useCallback, useEffect, useState, useSyncExternalStore } from "react";
 import { fallbackNextTrack, fallbackTrack } from "../now-playing/track";
 import { browserDeps, type EngineDeps } from "./engine-deps";
@@ -25,7 +25,7 @@ class EarlyCalls {
 }
 
 /**
- * What the shell sees before the engine exists (the first render, and until the effect that
+ * What the frame sees before the engine exists (the first render, and until the effect that
  * creates it has re-rendered). Host events can reach these operations in that time (a tray
  * "Play", a volume from the menu): they are kept and handed to the engine, never dropped.
  */

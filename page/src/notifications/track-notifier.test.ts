@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { installFakeHost, removeFakeHost, type FakeHost } from "../shell/testing/fake-host";
+import { installFakeHost, removeFakeHost, type FakeHost } from "../testing/fake-host";
 import { createTrackNotifier } from "./track-notifier";
 
 const GRANTED = "plugin:notification|is_permission_granted";

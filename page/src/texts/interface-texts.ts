@@ -13,7 +13,7 @@ export const interfaceTexts = {
     likes: "LIKES",
   } satisfies Record<SectionKey, string>,
 
-  // Shell
+  // Frame
   playLiveRadio: "Play live radio",
   stopCurrentAudio: "Stop current audio",
   switchFull: "Switch to full mode",

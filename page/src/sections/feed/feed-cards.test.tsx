@@ -1,7 +1,7 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { MixCard } from "../mix/mix-card";
-import { RecordsCard } from "../records/records-card";
+import { MixCard } from "./mix-card";
+import { RecordsCard } from "./records-card";
 import type { FeedItem } from "./feed-item";
 import type { FeedPlaybackProps } from "./feed-play-button";
 

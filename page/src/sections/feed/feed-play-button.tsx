@@ -3,7 +3,7 @@
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import type { FeedItem } from "./feed-item";
 
-/** What every feed card gets from the shell's mix playback. */
+/** What every feed card gets from the frame's mix playback. */
 export interface FeedPlaybackProps {
   playingMix: string | null;
   loadingMix: string | null;

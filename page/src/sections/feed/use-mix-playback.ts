@@ -1,4 +1,4 @@
-// Adapts the mix player to React: one player for the shell's life, stopped when it goes.
+// Adapts the mix player to React: one player for the frame's life, stopped when it goes.
 import { useEffect, useRef, useState } from "react";
 import type { LiveStreamState } from "../../engine/live-stream-types";
 import { createMixPlayer, IDLE_MIX_PLAYBACK, type MixPlayer } from "./mix-player";

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { installFakeHost, removeFakeHost } from "../../shell/testing/fake-host";
+import { installFakeHost, removeFakeHost } from "../../testing/fake-host";
 import type { FavoriteRecord } from "./favorite-record";
 import { createLikeDelivery, pageRequestUrl } from "./like-delivery";
 

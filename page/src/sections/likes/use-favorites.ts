@@ -1,4 +1,4 @@
-// Adapts the favorites store to the shell: one store for the page's life, saved after the
+// Adapts the favorites store to the frame: one store for the page's life, saved after the
 // first display and after every change of the list.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import type { Track } from "../../now-playing/track";

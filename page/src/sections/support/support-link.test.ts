@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { installFakeHost, removeFakeHost } from "../../shell/testing/fake-host";
+import { installFakeHost, removeFakeHost } from "../../testing/fake-host";
 import { openSupportLink } from "./support-link";
 
 const URL = "https://donate.example/vlm";
