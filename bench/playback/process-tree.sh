@@ -48,7 +48,8 @@ thread_ticks() {
 }
 
 # measure_cpu PID SECONDS: sets $cpu to the percent of one core the tree used over the next
-# SECONDS, $processes to each process's share (by name: host, web and network process) and
+# SECONDS, $processes to each process's share (by name: host, web and network process; 0.1 % or
+# more) and
 # $threads to the busiest threads (by process/thread name, 0.5 % or more).
 measure_cpu() {
   local before after tree_before tree_after
@@ -68,6 +69,6 @@ measure_cpu() {
     { k = $2; for (i = 3; i <= NF; i++) k = k " " $i; k = substr(k, 1, index(k, "/") - 1) }
     NR == FNR { b[k] += $1; next }
     { a[k] += $1 }
-    END { for (k in a) printf "    %5.1f %%  %s\n", (a[k] - b[k]) * 100 / hz / s, k }
+    END { for (k in a) { p = (a[k] - b[k]) * 100 / hz / s; if (p >= 0.1) printf "    %5.1f %%  %s\n", p, k } }
   ' <(echo "$before") <(echo "$after") | sort -rn)
 }
