@@ -25,6 +25,7 @@ export async function startStack(name, { engine = engineUnderTest().name } = {})
   const closers = [];
   const close = async () => {
     for (const closer of closers.reverse()) await closer().catch(() => {});
+    rmSync(env.TMPDIR, { recursive: true, force: true });
     if (!process.env.VLM_E2E_KEEP) rmSync(runDir, { recursive: true, force: true });
   };
   try {
