@@ -62,7 +62,7 @@ bench_session_alone "$build" "hls-trial-$mode" bash -c '
   kill $station_pid; wait $station_pid 2>/dev/null || true; sleep 15; start_trial_station; events+=("station-back=$(now)")
   sleep 25
   echo "tray at the end: $("$here/tray-menu.sh" | tr "\n" "|")"
-  echo "native HLS demuxer log lines: $(grep -c hlsdemux "$dir/gst.log" 2>/dev/null || echo 0)"
+  echo "native HLS demuxer log lines: $(cat "$dir/gst.log" 2>/dev/null | grep -c hlsdemux || true)"
   kill $recorder; wait $recorder 2>/dev/null || true
   node "$root/bench/shell/sound-timeline.mjs" "$dir/monitor.raw" "$recorder_start" "$pressed" "${events[@]}"
 ' _ "$root" "$build" "$hls" "$seconds"
