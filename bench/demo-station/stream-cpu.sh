@@ -4,6 +4,7 @@
 #   bench/demo-station/stream-cpu.sh [BUILD_DIR (default build-demo)] [SECONDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/bench/lib/session.sh"
 build="$(cd "${1:-$root/build-demo}" && pwd)"
 seconds="${2:-10}"
 binary="$build/demo-station/vlm-demo-station"
@@ -20,13 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$binary" --cert "$build/demo-tls/server.pem" --key "$build/demo-tls/server.key" \
-  --media "$build/demo-media" --port 0 --port-file "$run/ports" >/dev/null &
-station_pid=$!
-for _ in $(seq 1 200); do [ -s "$run/ports" ] && break; sleep 0.05; done
-[ -s "$run/ports" ] || { echo "stream-cpu.sh: the station did not start" >&2; exit 1; }
-read -r port _ < "$run/ports"
-origin="https://127.0.0.1:$port"
+# Any free port: the bench needs no session and may run beside one.
+start_station "$build" "$run/ports" "$run/station.log" --port 0
+origin="https://127.0.0.1:$station_port"
 fetch() { curl -sS --cacert "$build/demo-tls/ca.pem" "$@"; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$station_pid/stat"; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints what playing costs, next to mpv playing the same demo stream in the same session:
-# CPU of the player's whole process tree idle and playing, window shown and hidden (with the
-# busiest threads, to see where it goes), proportional memory (PSS) while playing, and the
+# CPU of the player's whole process tree idle and playing, window shown and hidden (each
+# process's share and the busiest threads, to see where it goes), proportional memory (PSS)
+# while playing, and the
 # time from the tray's "Play" to the first sound at the sound card against mpv's exec -> sound:
 # the first press after the player started on its own (it pays for what the page has not
 # loaded yet), the median of all, and the first press's steps as the page traced them.
@@ -22,8 +23,8 @@ if [ "${1:-}" != "--inner" ]; then
       exit 1
     fi
   fi
-  exec "$root/scripts/system-session.sh" "$build/bench-sessions/playback-cost" -- \
-    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$build" "${2:-10}" "${3:-3}"
+  source "$root/bench/lib/session.sh"
+  bench_session "$build" playback-cost "$0" --inner "$build" "${2:-10}" "${3:-3}"
 fi
 build="$2"; seconds="$3"; runs="$4"
 parts="${VLM_BENCH_PARTS:-all}"
@@ -98,9 +99,9 @@ show_window() { tray_click "Open Player"; sleep 3; }
 
 idle_shown=-; idle_hidden=-; playing_shown=-; playing_hidden=-; pss=-
 if [ "$parts" = all ]; then
-  measure_cpu "$player" "$seconds"; idle_shown=$cpu; idle_shown_threads=$threads
+  measure_cpu "$player" "$seconds"; idle_shown=$cpu; idle_shown_threads=$threads; idle_shown_processes=$processes
   hide_window
-  measure_cpu "$player" "$seconds"; idle_hidden=$cpu; idle_hidden_threads=$threads
+  measure_cpu "$player" "$seconds"; idle_hidden=$cpu; idle_hidden_threads=$threads; idle_hidden_processes=$processes
   show_window
 fi
 
@@ -122,10 +123,10 @@ for run in $(seq 1 "$runs"); do
 done
 if [ "$parts" = all ]; then
   sleep 5
-  measure_cpu "$player" "$seconds"; playing_shown=$cpu; playing_shown_threads=$threads
+  measure_cpu "$player" "$seconds"; playing_shown=$cpu; playing_shown_threads=$threads; playing_shown_processes=$processes
   pss=$(tree_pss_mb "$player")
   hide_window
-  measure_cpu "$player" "$seconds"; playing_hidden=$cpu; playing_hidden_threads=$threads
+  measure_cpu "$player" "$seconds"; playing_hidden=$cpu; playing_hidden_threads=$threads; playing_hidden_processes=$processes
 fi
 
 mpv_sound=$(echo "${mpv_times[*]}" | median)
@@ -148,8 +149,8 @@ echo "  the first press, step by step (ms after the click; sound at +${play_time
 echo "$first_steps"
 echo
 [ "$parts" = all ] || exit 0
-echo "where the CPU goes (process/thread, percent of a core):"
-echo "  playing, shown:";  echo "$playing_shown_threads"
-echo "  playing, hidden:"; echo "$playing_hidden_threads"
-echo "  idle, shown:";     echo "$idle_shown_threads"
-echo "  idle, hidden:";    echo "$idle_hidden_threads"
+echo "where the CPU goes (percent of a core: each process, then the busiest threads):"
+echo "  playing, shown:";  echo "$playing_shown_processes"; echo "$playing_shown_threads"
+echo "  playing, hidden:"; echo "$playing_hidden_processes"; echo "$playing_hidden_threads"
+echo "  idle, shown:";     echo "$idle_shown_processes"; echo "$idle_shown_threads"
+echo "  idle, hidden:";    echo "$idle_hidden_processes"; echo "$idle_hidden_threads"

@@ -12,8 +12,8 @@ root="$(cd "$bench/../.." && pwd)"
 
 if [ "${1:-}" != "--inner" ]; then
   build="$(cd "$1" && pwd)"; shift
-  exec "$root/scripts/system-session.sh" "$build/bench-sessions/playing-pss" -- \
-    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$@"
+  source "$root/bench/lib/session.sh"
+  bench_session "$build" playing-pss "$0" --inner "$@"
 fi
 shift
 seconds="$1"; rounds="$2"; shift 2

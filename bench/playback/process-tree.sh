@@ -48,7 +48,9 @@ thread_ticks() {
 }
 
 # measure_cpu PID SECONDS: sets $cpu to the percent of one core the tree used over the next
-# SECONDS and $threads to its busiest threads (by process/thread name, 0.5 % or more).
+# SECONDS, $processes to each process's share (by name: host, web and network process; 0.1 % or
+# more) and
+# $threads to the busiest threads (by process/thread name, 0.5 % or more).
 measure_cpu() {
   local before after tree_before tree_after
   tree_before=$(tree_ticks "$1")
@@ -62,5 +64,11 @@ measure_cpu() {
     NR == FNR { k = $2; for (i = 3; i <= NF; i++) k = k " " $i; b[k] += $1; next }
     { k = $2; for (i = 3; i <= NF; i++) k = k " " $i; a[k] += $1 }
     END { for (k in a) { p = (a[k] - b[k]) * 100 / hz / s; if (p >= 0.5) printf "    %5.1f %%  %s\n", p, k } }
+  ' <(echo "$before") <(echo "$after") | sort -rn)
+  processes=$(awk -v s="$2" -v hz="$(getconf CLK_TCK)" '
+    { k = $2; for (i = 3; i <= NF; i++) k = k " " $i; k = substr(k, 1, index(k, "/") - 1) }
+    NR == FNR { b[k] += $1; next }
+    { a[k] += $1 }
+    END { for (k in a) { p = (a[k] - b[k]) * 100 / hz / s; if (p >= 0.1) printf "    %5.1f %%  %s\n", p, k } }
   ' <(echo "$before") <(echo "$after") | sort -rn)
 }

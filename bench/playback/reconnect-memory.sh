@@ -10,8 +10,8 @@ root="$(cd "$bench/../.." && pwd)"
 
 if [ "${1:-}" != "--inner" ]; then
   build="$(cd "${1:-$root/build}" && pwd)"
-  exec "$root/scripts/system-session.sh" "$build/bench-sessions/reconnect-memory" -- \
-    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$build" "${2:-1000}"
+  source "$root/bench/lib/session.sh"
+  bench_session "$build" reconnect-memory "$0" --inner "$build" "${2:-1000}"
 fi
 build="$2"; cycles="$3"
 source "$root/tests/system/player-session.sh"

@@ -8,6 +8,7 @@
 # Opens port 47443 and cuts its connections (as root): run it in its own network namespace.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/bench/lib/session.sh"
 build="$(cd "${1:-$root/build}" && pwd)"
 rounds="${2:-3}"
 shift $(($# > 2 ? 2 : $#))
@@ -22,9 +23,8 @@ mkdir -p "$sessions"
 for fault in "${faults[@]}"; do
   echo "== $fault ($rounds rounds)"
   rm -rf "${sessions:?}/$fault"
-  "$root/scripts/system-session.sh" "$sessions/$fault" -- \
-    "$root/tests/system/with-demo-station.sh" "$build" \
-    "$root/bench/shell/fault-rounds.sh" "$build" "$fault" "$rounds" "$results" ||
+  (bench_session "$build" "fault-bench/$fault" \
+    "$root/bench/shell/fault-rounds.sh" "$build" "$fault" "$rounds" "$results") ||
     echo "$fault: the session ended with status $? (rounds not printed did not run)"
 done
 

@@ -12,21 +12,17 @@ mode="${2:?native or hlsjs}"
 seconds="${3:-130}"
 case "$mode" in native) hls=1 ;; hlsjs) hls=0 ;; *) echo "mode: native or hlsjs" >&2; exit 2 ;; esac
 
-exec "$root/scripts/system-session.sh" "$build/bench-sessions/hls-trial-$mode" -- bash -c '
+source "$root/bench/lib/session.sh"
+bench_session_alone "$build" "hls-trial-$mode" bash -c '
   set -euo pipefail
   root="$1"; build="$2"; hls="$3"; seconds="$4"
   here="$root/tests/system"; source "$here/player-session.sh"
+  source "$root/bench/lib/session.sh"
   dir="$VLM_SESSION_DIR"
-  station_pid=""
-  start_station() {
-    rm -f "$dir/ports"
-    bash "$root/demo-station/run-demo-station.sh" "$build" --port-file "$dir/ports" --control-port 47444 >>"$dir/station.log" 2>&1 &
-    station_pid=$!
-    until [ -s "$dir/ports" ]; do sleep 0.05; done
-  }
+  start_trial_station() { start_station "$build" "$dir/ports" "$dir/station.log" --control-port 47444; }
   control() { curl -sf -X "$1" --data-binary "" "http://127.0.0.1:47444$2" >/dev/null; }
   now() { date +%s.%N; }
-  start_station
+  start_trial_station
   # GStreamer logs its HLS demuxer only when the native path runs: proof of which path played.
   WEBKIT_GST_ENABLE_HLS_SUPPORT=$hls GST_DEBUG="hlsdemux:4" GST_DEBUG_FILE="$dir/gst.log" \
     start_player "$build"
@@ -63,10 +59,10 @@ exec "$root/scripts/system-session.sh" "$build/bench-sessions/hls-trial-$mode" -
   sleep 20
   control POST /hls/fail; sleep 15; control POST /reset; events+=("hls-404-ends=$(now)")
   sleep 20
-  kill $station_pid; wait $station_pid 2>/dev/null || true; sleep 15; start_station; events+=("station-back=$(now)")
+  kill $station_pid; wait $station_pid 2>/dev/null || true; sleep 15; start_trial_station; events+=("station-back=$(now)")
   sleep 25
   echo "tray at the end: $("$here/tray-menu.sh" | tr "\n" "|")"
-  echo "native HLS demuxer log lines: $(grep -c hlsdemux "$dir/gst.log" 2>/dev/null || echo 0)"
+  echo "native HLS demuxer log lines: $(cat "$dir/gst.log" 2>/dev/null | grep -c hlsdemux || true)"
   kill $recorder; wait $recorder 2>/dev/null || true
   node "$root/bench/shell/sound-timeline.mjs" "$dir/monitor.raw" "$recorder_start" "$pressed" "${events[@]}"
 ' _ "$root" "$build" "$hls" "$seconds"

@@ -12,8 +12,8 @@ build="$(cd "${1:?usage: notify-stall.sh BUILD_DIR [ROUNDS]}" && pwd)"
 rounds="${2:-3}"
 
 export VLM_SESSION_NOTIFICATIONS=none
-exec "$root/scripts/system-session.sh" "$build/bench-sessions/notify-stall" -- \
-  "$root/tests/system/with-demo-station.sh" "$build" bash -c '
+source "$root/bench/lib/session.sh"
+bench_session "$build" notify-stall bash -c '
   set -euo pipefail
   root="$1"; build="$2"; rounds="$3"
   here="$root/tests/system"

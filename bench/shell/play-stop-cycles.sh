@@ -10,17 +10,16 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:?usage: play-stop-cycles.sh BUILD_DIR [CYCLES]}" && pwd)"
 cycles="${2:-200}"
 
-exec "$root/scripts/system-session.sh" "$build/bench-sessions/play-stop-cycles" -- bash -c '
+source "$root/bench/lib/session.sh"
+bench_session_alone "$build" play-stop-cycles bash -c '
   set -euo pipefail
   root="$1"; build="$2"; cycles="$3"
   here="$root/tests/system"; source "$here/player-session.sh"
+  source "$root/bench/lib/session.sh"
   dir="$VLM_SESSION_DIR"
-  rm -f "$dir/ports"
-  bash "$root/demo-station/run-demo-station.sh" "$build" --port-file "$dir/ports" >"$dir/station.log" 2>&1 &
-  station=$!
-  until [ -s "$dir/ports" ]; do sleep 0.05; done
+  start_station "$build" "$dir/ports" "$dir/station.log"
   start_player "$build"
-  trap "kill \$player \$station 2>/dev/null || true" EXIT
+  trap "kill \$player \$station_pid 2>/dev/null || true" EXIT
   wait_for_main_window
   wait_for_tray
   sleep 2

@@ -8,5 +8,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 count="${2:-200}"
-exec "$root/scripts/system-session.sh" "$build/bench-sessions/quit-launches" -- \
-  "$root/tests/system/with-demo-station.sh" "$build" "$root/tests/shell/quit-test.sh" "$build" "$count"
+source "$root/bench/lib/session.sh"
+bench_session "$build" quit-launches "$root/tests/shell/quit-test.sh" "$build" "$count"

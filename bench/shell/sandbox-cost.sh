@@ -22,8 +22,8 @@ if [ "${1:-}" != "--inner" ]; then
       -DVLM_PAGE_DIST="$build/page-dist" >/dev/null
   fi
   cmake --build "$other" --target radio-velmora-player -j2 >/dev/null
-  exec "$root/scripts/system-session.sh" "$build/bench-sessions/sandbox-cost" -- \
-    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$build" "$other" "${2:-3}"
+  source "$root/bench/lib/session.sh"
+  bench_session "$build" sandbox-cost "$0" --inner "$build" "$other" "${2:-3}"
 fi
 build="$2"; other="$3"; rounds="$4"
 source "$root/tests/system/player-session.sh"

@@ -4,9 +4,9 @@
 // through). Where the engines differ, each test states what each must do; WebKitGTK's answer
 // is the player's.
 import assert from "node:assert/strict";
-import { after, afterEach, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { engineUnderTest } from "./support/engine.mjs";
-import { startStack } from "./support/stack.mjs";
+import { useStack } from "./support/stack.mjs";
 import { waitFor } from "./support/wait.mjs";
 
 const engine = engineUnderTest();
@@ -32,33 +32,10 @@ const PLAYLIST = "/hls/radio_velmora/live.m3u8";
 const MP3 = "/listen/radio_velmora/vlm.mp3";
 const UNABLE = "Unable to connect to the live stream.";
 
-let stack;
-const pages = [];
+const stack = useStack("e2e");
 
-before(
-  async () => {
-    stack = await startStack("e2e");
-  },
-  { timeout: 240000 },
-);
-
-after(async () => {
-  await stack?.close();
-});
-
-afterEach(async () => {
-  for (const page of pages.splice(0)) await page.close().catch(() => {});
-  await stack?.station.reset();
-});
-
-async function open(path, { nativeHls = true } = {}) {
-  const page = await stack.newPage();
-  pages.push(page);
-  page.setDefaultTimeout(15000);
-  const query = nativeHls ? "" : "?native-hls-off";
-  await page.goto(`${stack.preview.origin}${path}${query}`, { timeout: 15000 });
-  return page;
-}
+const open = (path, { nativeHls = true } = {}) =>
+  stack.openPage(`${path}${nativeHls ? "" : "?native-hls-off"}`);
 
 const openHarness = (options) => open("/e2e/harness/index.html", options);
 const harness = (page, name) => page.evaluate((key) => window.vlmHarness[key](), name);

@@ -2,9 +2,9 @@
 // narrow breakpoint, the compact window, and the title marquee, read from computed styles and
 // laid-out boxes of the real page against the demo station.
 import assert from "node:assert/strict";
-import { after, afterEach, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { engineUnderTest } from "./support/engine.mjs";
-import { startStack } from "./support/stack.mjs";
+import { useStack } from "./support/stack.mjs";
 
 // These tests size the viewport and emulate reduced motion through Chromium's own protocol;
 // WebDriver offers neither (MiniBrowser's window holds a toolbar, and media features cannot
@@ -17,36 +17,20 @@ const FULL = { width: 720, height: 496 };
 const COMPACT = { width: 460, height: 142 };
 const NOW_PLAYING = "/api/nowplaying/1";
 
-let stack;
-const pages = [];
-
-before(
-  async () => {
-    if (!SKIP) stack = await startStack("look", { engine: "chromium" });
-  },
-  { timeout: 240000 },
-);
-
-after(async () => {
-  await stack?.close();
-});
-
-afterEach(async () => {
-  for (const page of pages.splice(0)) await page.close().catch(() => {});
-  await stack?.station.reset();
-});
+const stack = useStack("look", { engine: "chromium", skip: Boolean(SKIP) });
 
 async function open(viewport, { compact = false, reducedMotion = "no-preference" } = {}) {
-  const page = await stack.browser.newPage();
-  pages.push(page);
-  page.setDefaultTimeout(15000);
-  await page.setViewportSize(viewport);
-  await page.emulateMedia({ reducedMotion });
-  await page.addInitScript(
-    (flag) => localStorage.setItem("vlm.window.compact", flag),
-    String(compact),
-  );
-  await page.goto(stack.preview.origin, { timeout: 15000 });
+  const page = await stack.openPage("/", {
+    chromiumPage: true,
+    prepare: async (page) => {
+      await page.setViewportSize(viewport);
+      await page.emulateMedia({ reducedMotion });
+      await page.addInitScript(
+        (flag) => localStorage.setItem("vlm.window.compact", flag),
+        String(compact),
+      );
+    },
+  });
   await page.locator(compact ? ".compact-layout" : ".full-layout").waitFor();
   // Let the view's entrance finish so boxes are measured at rest.
   await page.waitForTimeout(600);

@@ -5,10 +5,10 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, afterEach, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { engineUnderTest } from "./support/engine.mjs";
 import { repoDir } from "./support/paths.mjs";
-import { startStack } from "./support/stack.mjs";
+import { useStack } from "./support/stack.mjs";
 import { waitFor } from "./support/wait.mjs";
 
 const LIKES_PATH = "/wp-json/vlm-like/v1/likes";
@@ -45,32 +45,13 @@ const RECORD_MIX_AUDIO = () => {
   };
 };
 
-let stack;
-const pages = [];
-
-before(
-  async () => {
-    stack = await startStack("e2e-panels");
-    await stack.addPageScript(RECORD_MIX_AUDIO);
-  },
-  { timeout: 240000 },
-);
-
-after(async () => {
-  await stack?.close();
-});
-
-afterEach(async () => {
-  for (const page of pages.splice(0)) await page.close().catch(() => {});
-  await stack?.station.reset();
-  await stack?.station.forgetLikes();
+const stack = useStack("e2e-panels", {
+  setup: (stack) => stack.addPageScript(RECORD_MIX_AUDIO),
+  afterEachTest: (stack) => stack.station.forgetLikes(),
 });
 
 async function open() {
-  const page = await stack.newPage();
-  pages.push(page);
-  page.setDefaultTimeout(15000);
-  await page.goto(stack.preview.origin, { timeout: 15000 });
+  const page = await stack.openPage("/");
   // Each test starts with no likes stored by an earlier one.
   await page.evaluate(() => localStorage.clear());
   await page.reload();

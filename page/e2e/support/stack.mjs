@@ -1,8 +1,9 @@
 // Everything one browser run needs: the demo station, the built page behind vite preview,
 // and the browser engine under test (Chromium unless told otherwise); `close` stops all of
-// it, whatever started.
+// it, whatever started. `useStack` gives a test file that stack with its hooks.
 import { rmSync } from "node:fs";
 import { join } from "node:path";
+import { after, afterEach, before } from "node:test";
 import { launchBrowser, openChromiumPage } from "./browser.mjs";
 import { startDemoStation } from "./demo-station.mjs";
 import { engineUnderTest } from "./engine.mjs";
@@ -24,6 +25,7 @@ export async function startStack(name, { engine = engineUnderTest().name } = {})
   const closers = [];
   const close = async () => {
     for (const closer of closers.reverse()) await closer().catch(() => {});
+    rmSync(env.TMPDIR, { recursive: true, force: true });
     if (!process.env.VLM_E2E_KEEP) rmSync(runDir, { recursive: true, force: true });
   };
   try {
@@ -71,4 +73,49 @@ export async function startStack(name, { engine = engineUnderTest().name } = {})
     await close();
     throw failure;
   }
+}
+
+const PAGE_TIMEOUT_MS = 15000;
+
+/**
+ * One stack for a test file, started before its first test and closed after its last. Call
+ * it at the top of the file: the returned object takes the stack's fields once it runs, and
+ * adds `openPage(path, options)`, which opens the page at `path` of the preview origin (on
+ * the engine's shared page interface, or with `chromiumPage` a plain Chromium page) after
+ * `prepare(page)`. After each test the pages it opened are closed, the station's routes are
+ * reset and `afterEachTest(stack)` runs. `setup(stack)` runs once the stack stands; with
+ * `skip` nothing starts.
+ */
+export function useStack(name, { engine, skip = false, setup, afterEachTest } = {}) {
+  const pages = [];
+  const stack = {
+    async openPage(path = "/", { chromiumPage = false, prepare } = {}) {
+      const page = await (chromiumPage ? stack.browser.newPage() : stack.newPage());
+      pages.push(page);
+      page.setDefaultTimeout(PAGE_TIMEOUT_MS);
+      await prepare?.(page);
+      await page.goto(`${stack.preview.origin}${path}`, { timeout: PAGE_TIMEOUT_MS });
+      return page;
+    },
+  };
+  let started = null;
+  before(
+    async () => {
+      if (skip) return;
+      started = await startStack(name, engine ? { engine } : undefined);
+      Object.assign(stack, started);
+      await setup?.(stack);
+    },
+    { timeout: 240000 },
+  );
+  after(async () => {
+    await started?.close();
+  });
+  afterEach(async () => {
+    for (const page of pages.splice(0)) await page.close().catch(() => {});
+    if (!started) return;
+    await started.station.reset();
+    await afterEachTest?.(stack);
+  });
+  return stack;
 }
