@@ -20,6 +20,7 @@ APT_PACKAGES=(
   sqlite3 xcompmgr fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   python3-gi python3-pyatspi libatk-adaptor jq
   dpkg-dev lintian
+  sway grim
 )
 
 missing=()
