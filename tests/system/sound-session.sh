@@ -113,13 +113,14 @@ restart_station() {
   sleep "$2"
   rm -f "$ports"
   # shellcheck disable=SC2086
-  bash "$root/demo-station/run-demo-station.sh" "$1" $VLM_STATION_ARGS >>"$1/demo-station-system.log" 2>&1 &
+  bash "$root/demo-station/run-demo-station.sh" "$1" $VLM_STATION_ARGS \
+    >>"${VLM_SESSION_DIR:-$1}/demo-station-system.log" 2>&1 &
   VLM_STATION_PID=$!
   # shellcheck disable=SC2064
   trap "kill $VLM_STATION_PID 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
   for _ in $(seq 1 150); do
     [ -s "$ports" ] && curl -s --cacert "$1/demo-tls/ca.pem" -o /dev/null \
-      https://127.0.0.1:47443/api/nowplaying/1 && break
+      "${VLM_STATION_ORIGIN:-https://127.0.0.1:47443}/api/nowplaying/1" && break
     sleep 0.1
   done
   VLM_STATION_CONTROL="http://127.0.0.1:$(cut -d' ' -f2 "$ports")"
