@@ -22,11 +22,7 @@ wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of 
 
 # Four seconds of what plays, to tell the tone from noise.
 mark=$(recording_mark)
-deadline=$((SECONDS + 30))
-while [ $(($(recording_mark) - mark)) -lt $((4 * bytes_per_second)) ]; do
-  [ $SECONDS -lt $deadline ] || fail "the recording of the sound card stopped"
-  sleep 0.2
-done
+wait_for_recorded "$mark" 4
 read -r db loud frequency < <(level_since "$mark")
 echo "level $db dBFS, loud share $loud, median frequency $frequency Hz"
 awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' || fail "mostly silence on the sound card (loud share $loud)"

@@ -1,7 +1,8 @@
 // Drives the page inside the running test build of the player through WebKitWebDriver: finds
 // elements by CSS selector (optionally by their text), clicks them and reads the DOM. One
-// WebDriver session per player launch; its id is kept in a file, so every call of the command
-// line below attaches to the same session.
+// WebDriver session at a time; its id is kept in a file, so every call of the command line
+// below attaches to the same session. WebKit ends a session when the page's web process dies:
+// the next command then opens another on the reloaded page.
 //   node player-page.mjs open                         a session on the player's view
 //   node player-page.mjs click SELECTOR [TEXT]        waits for the element, then clicks it
 //   node player-page.mjs wait SELECTOR [TEXT]         until an element matches
@@ -38,9 +39,11 @@ const MATCHES = `
     element.getAttribute("aria-label") === text);`;
 
 export class PlayerPage {
-  constructor(driver, limitMs = DEFAULT_LIMIT_MS) {
+  /** `reopen` answers a new driver when WebKit has ended the session. */
+  constructor(driver, limitMs, reopen) {
     this.driver = driver;
     this.limitMs = limitMs;
+    this.reopen = reopen;
   }
 
   fail(message) {
@@ -61,6 +64,13 @@ export class PlayerPage {
         if (value !== null && value !== undefined) return value;
       } catch (error) {
         lastError = error;
+        if (error.name === "NoSuchSessionError") {
+          try {
+            this.driver = await this.reopen();
+          } catch (reopening) {
+            lastError = reopening;
+          }
+        }
       }
       if (Date.now() > deadline) {
         const cause = lastError
@@ -102,9 +112,13 @@ export class PlayerPage {
   }
 
   texts(selector) {
-    return this.driver.executeScript(
-      `return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim());`,
-      selector,
+    return this.until(
+      () =>
+        this.driver.executeScript(
+          `return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim());`,
+          selector,
+        ),
+      "the player's page did not answer",
     );
   }
 
@@ -145,21 +159,17 @@ export class PlayerPage {
 
 const executorFor = (address) => new Executor(new HttpClient(address));
 
-/** Opens a session on the player's view and waits until its page shows the player. */
-export async function openPlayerPage(
-  address,
-  sessionFile,
-  limitMs = DEFAULT_LIMIT_MS,
-) {
-  const deadline = Date.now() + Math.max(limitMs, 30000);
-  let driver;
+/** A new session on the player's view, its id kept in `sessionFile`. */
+async function createSession(address, sessionFile, limitMs) {
+  const deadline = Date.now() + limitMs;
   for (;;) {
     try {
-      driver = await WebDriver.createSession(
+      const driver = await WebDriver.createSession(
         executorFor(address),
         new Capabilities(),
       );
-      break;
+      writeFileSync(sessionFile, (await driver.getSession()).getId());
+      return driver;
     } catch (error) {
       if (Date.now() > deadline) {
         throw new Error(
@@ -169,14 +179,26 @@ export async function openPlayerPage(
       await sleep(200);
     }
   }
-  const session = await driver.getSession();
-  writeFileSync(sessionFile, session.getId());
-  const page = new PlayerPage(driver, limitMs);
+}
+
+/** Opens a session on the player's view and waits until its page shows the player. */
+export async function openPlayerPage(
+  address,
+  sessionFile,
+  limitMs = DEFAULT_LIMIT_MS,
+) {
+  const reopen = () => createSession(address, sessionFile, limitMs);
+  const driver = await createSession(
+    address,
+    sessionFile,
+    Math.max(limitMs, 30000),
+  );
+  const page = new PlayerPage(driver, limitMs, reopen);
   await page.find("#root > *");
   return page;
 }
 
-/** Attaches to the session `openPlayerPage` opened. */
+/** Attaches to the session `openPlayerPage` opened (or opens another where it ended). */
 export function attachPlayerPage(
   address,
   sessionFile,
@@ -194,7 +216,9 @@ export function attachPlayerPage(
     new Session(id, new Capabilities()),
     executorFor(address),
   );
-  return new PlayerPage(driver, limitMs);
+  return new PlayerPage(driver, limitMs, () =>
+    createSession(address, sessionFile, limitMs),
+  );
 }
 
 async function main(argv) {
