@@ -6,34 +6,37 @@
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
+source "$here/sound-session.sh"
 
-start_player "$build"
-wait_for_main_window
+start_driven_player "$build"
 wait_for_tray
-sleep 2
-"$here/tray-menu.sh" click Play
-playing=""
-for _ in $(seq 1 150); do
-  "$here/tray-menu.sh" 2>/dev/null | grep -qx "Stop" && { playing=yes; break; }
-  sleep 0.2
-done
-[ -n "$playing" ] || fail "the tray never read Stop after Play"
-sleep 2
+wait_for_page
+start_recording
+tray_click Play
+wait_for_tray_entry Stop 30 || fail "the tray never read Stop after Play"
+wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of the tray reading Stop"
 
-# level NAME: records three seconds of the sound card and prints their level in dBFS.
+# level NAME: the level in dBFS of three seconds recorded after a settling second from now.
 level() {
-  local recording="$VLM_SESSION_DIR/$1.raw"
-  timeout 3 parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw \
-    >"$recording" || true
-  node "$here/measure-level.mjs" "$recording"
+  local mark file="$VLM_SESSION_DIR/$1.raw"
+  mark=$(recording_mark)
+  mark=$((mark - mark % 2))
+  wait_for_recorded "$mark" 4
+  tail -c +$((mark + bytes_per_second + 1)) "$recording" | head -c $((3 * bytes_per_second)) >"$file"
+  node "$here/measure-level.mjs" "$file"
+}
+# volume PERCENT: the tray's volume entry, once the page's slider shows it.
+volume() {
+  tray_click "$1"
+  page wait-attribute 'input[type=range]' aria-valuetext "$2" ||
+    fail "the slider did not follow the tray's $1"
 }
 
+page wait-attribute 'input[type=range]' aria-valuetext 72% || fail "the slider does not start at 72 %"
 start=$(level at-72)
-"$here/tray-menu.sh" click 25%
-sleep 1
+volume 25% 25%
 quarter=$(level at-25)
-"$here/tray-menu.sh" click Mute
-sleep 1
+volume Mute 0%
 muted=$(level muted)
 echo "72 %: $start dBFS, 25 %: $quarter dBFS, muted: $muted dBFS"
 

@@ -5,10 +5,13 @@
 // the next command then opens another on the reloaded page.
 //   node player-page.mjs open                         a session on the player's view
 //   node player-page.mjs click SELECTOR [TEXT]        waits for the element, then clicks it
+//   node player-page.mjs centre SELECTOR [TEXT]       "x y": the element's middle in the view, in
+//                                                     CSS pixels (for a press from outside)
 //   node player-page.mjs wait SELECTOR [TEXT]         until an element matches
 //   node player-page.mjs wait-gone SELECTOR [TEXT]    until none matches
 //   node player-page.mjs texts SELECTOR               each match's text, one a line
 //   node player-page.mjs attribute SELECTOR NAME      the first match's attribute
+//   node player-page.mjs property SELECTOR NAME       the first match's DOM property
 //   node player-page.mjs wait-attribute SELECTOR NAME VALUE
 //   node player-page.mjs set-value SELECTOR VALUE     an input's value, as typed (range too)
 // TEXT matches an element whose trimmed text or aria-label equals it. --within SECONDS (before
@@ -38,6 +41,13 @@ const MATCHES = `
     text === null || element.textContent.trim() === text ||
     element.getAttribute("aria-label") === text);`;
 
+const noAnswerBy = (deadline) =>
+  sleep(Math.max(0, deadline - Date.now()), undefined, { ref: false }).then(
+    () => {
+      throw new Error("WebKitWebDriver did not answer");
+    },
+  );
+
 export class PlayerPage {
   /** `reopen` answers a new driver when WebKit has ended the session. */
   constructor(driver, limitMs, reopen) {
@@ -60,7 +70,8 @@ export class PlayerPage {
     let lastError;
     for (;;) {
       try {
-        const value = await read();
+        // A command WebKit never answers must not outlast the limit.
+        const value = await Promise.race([read(), noAnswerBy(deadline)]);
         if (value !== null && value !== undefined) return value;
       } catch (error) {
         lastError = error;
@@ -103,6 +114,13 @@ export class PlayerPage {
     );
   }
 
+  /** The middle of the first match, in CSS pixels from the view's top left corner. */
+  async centre(selector, text) {
+    const element = await this.find(selector, text);
+    const { x, y, width, height } = await element.getRect();
+    return [Math.round(x + width / 2), Math.round(y + height / 2)];
+  }
+
   waitGone(selector, text) {
     return this.until(
       async () =>
@@ -125,6 +143,11 @@ export class PlayerPage {
   async attribute(selector, name) {
     const element = await this.find(selector);
     return element.getAttribute(name);
+  }
+
+  async property(selector, name) {
+    const element = await this.find(selector);
+    return element.getProperty(name);
   }
 
   waitAttribute(selector, name, value) {
@@ -241,6 +264,8 @@ async function main(argv) {
   switch (command) {
     case "click":
       return void (await page.click(args[0], args[1]));
+    case "centre":
+      return print([(await page.centre(args[0], args[1])).join(" ")]);
     case "wait":
       return void (await page.find(args[0], args[1]));
     case "wait-gone":
@@ -249,6 +274,8 @@ async function main(argv) {
       return print(await page.texts(args[0]));
     case "attribute":
       return print([(await page.attribute(args[0], args[1])) ?? ""]);
+    case "property":
+      return print([String(await page.property(args[0], args[1]))]);
     case "wait-attribute":
       return void (await page.waitAttribute(args[0], args[1], args[2]));
     case "set-value":

@@ -1,5 +1,5 @@
 # Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
-# finds its main window. Defines: fail, start_player, start_driven_player, page,
+# finds its main window. Defines: fail, start_player, start_driven_player, page, press,
 # wait_for_main_window, wait_for_tray, web_process_pid, expect_web_sandbox, wait_for_page.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -53,6 +53,18 @@ start_driven_player() {
 
 # page COMMAND ARGS...: one command to the driven player's page (tests/system/player-page.mjs).
 page() { node "$here/player-page.mjs" "$@"; }
+
+# press SELECTOR [TEXT]: a real pointer click (xdotool) in the middle of the page's element.
+# For controls that hide or close the window: WebDriver's own click waits for the page to take
+# the release, which a hidden window never does.
+press() {
+  local at x y scale
+  at=$(page centre "$@") || return 1
+  read -r x y <<<"$at"
+  scale="${GDK_SCALE:-1}"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + x * scale)) $((Y + y * scale)) click 1
+}
 
 # Sets $window to the visible main window. Short-lived helper windows can vanish mid-search,
 # so the search is simply asked again until the main window shows.
