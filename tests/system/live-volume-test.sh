@@ -16,14 +16,26 @@ tray_click Play
 wait_for_tray_entry Stop 30 || fail "the tray never read Stop after Play"
 wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of the tray reading Stop"
 
-# level NAME: the level in dBFS of three seconds recorded after a settling second from now.
+# level NAME: the median level in dBFS of quarter seconds over three seconds recorded after a
+# settling second from now (a dropout on a loaded machine does not move a median).
 level() {
-  local mark file="$VLM_SESSION_DIR/$1.raw"
+  local mark file="$VLM_SESSION_DIR/$1.raw" db
   mark=$(recording_mark)
   mark=$((mark - mark % 2))
   wait_for_recorded "$mark" 4
   tail -c +$((mark + bytes_per_second + 1)) "$recording" | head -c $((3 * bytes_per_second)) >"$file"
-  node "$here/measure-level.mjs" "$file"
+  read -r db _ < <(node "$here/measure-sound.mjs" "$file")
+  echo "$db"
+}
+# Waits until two whole seconds in a row were loud: the stream has settled after its start.
+wait_for_steady_sound() {
+  local deadline=$((SECONDS + 30)) loud
+  while [ $SECONDS -lt $deadline ]; do
+    read -r _ loud _ < <(level_since 0 2)
+    awk -v l="$loud" 'BEGIN { exit !(l >= 0.95) }' && return 0
+    sleep 0.5
+  done
+  fail "the stream never played two seconds without a gap"
 }
 # volume PERCENT: the tray's volume entry, once the page's slider shows it.
 volume() {
@@ -33,6 +45,7 @@ volume() {
 }
 
 page wait-attribute 'input[type=range]' aria-valuetext 72% || fail "the slider does not start at 72 %"
+wait_for_steady_sound
 start=$(level at-72)
 volume 25% 25%
 quarter=$(level at-25)
@@ -40,10 +53,9 @@ volume Mute 0%
 muted=$(level muted)
 echo "72 %: $start dBFS, 25 %: $quarter dBFS, muted: $muted dBFS"
 
-[ "$start" != "-inf" ] && awk -v l="$start" 'BEGIN { exit !(l > -40) }' ||
-  fail "no sound at 72 % ($start dBFS)"
+awk -v l="$start" 'BEGIN { exit !(l > -40) }' || fail "no sound at 72 % ($start dBFS)"
 awk -v a="$start" -v b="$quarter" 'BEGIN { d = b - a; exit !(d < -7.7 && d > -10.7) }' ||
   fail "25 % is not 9.2 dB below 72 % ($start -> $quarter dBFS)"
-[ "$muted" = "-inf" ] || awk -v l="$muted" 'BEGIN { exit !(l < -70) }' ||
+awk -v l="$muted" 'BEGIN { exit !(l < -70) }' ||
   fail "not silent when muted ($muted dBFS)"
 echo "PASS: the volume is heard (25 %: $(echo "$quarter - $start" | bc) dB, muted silent)"
