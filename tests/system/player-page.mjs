@@ -70,8 +70,12 @@ export class PlayerPage {
     let lastError;
     for (;;) {
       try {
-        // A command WebKit never answers must not outlast the limit.
-        const value = await Promise.race([read(), noAnswerBy(deadline)]);
+        // A command WebKit never answers ends the wait soon after the limit (a read started
+        // just before the limit still has two seconds to answer).
+        const value = await Promise.race([
+          read(),
+          noAnswerBy(Math.max(deadline, Date.now() + 2000)),
+        ]);
         if (value !== null && value !== undefined) return value;
       } catch (error) {
         lastError = error;
