@@ -107,7 +107,10 @@ pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
 pids+=($!)
 for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl set-default-sink vlm_null >/dev/null 2>&1 || true
-sleep 0.3
+for _ in $(seq 1 50); do
+  pactl info 2>/dev/null | grep -qx "Default Sink: vlm_null" && break
+  sleep 0.1
+done
 
 set +e
 "$@"

@@ -50,6 +50,8 @@ struct WebViewPolicy {
   // The addresses a request for a new window may open in the listener's browser, compared
   // byte for byte; every other one is refused.
   std::vector<std::string> new_window_addresses;
+  // A WebDriver may drive the page; only the host's test build turns this on.
+  bool automation = false;
 };
 
 // Everything the shell needs at start, made once and read-only afterwards.

@@ -16,23 +16,21 @@
 #include "shell/shell_builder.hpp"
 #include "shell/single_instance.hpp"
 #include "shell/system_sleep.hpp"
-#include "startup/context_thread.hpp"
+#include "startup/launch_settings.hpp"
 #include "startup/setup_step.hpp"
 #include "station/station_commands.hpp"
 
 using namespace vlm;
 
-int main() {
+int main(int argc, char** argv) {
   // A second launch shows the running player's window and ends here.
   if (auto handed_over = shell::defer_to_running_instance(std::string(config::identifier)))
     return *handed_over;
 
+  startup::LaunchSettings launch = startup::launch_settings(argc, argv);
   shell::ShellBuilder builder;
 
-  auto updater = std::make_unique<shell::UpdaterFacility>(
-      shell::UpdaterSettings{std::string(config::website_origin) + "/vlm-player/update.json",
-                             std::string(config::update_public_key), std::string(config::version),
-                             std::string(config::identifier)});
+  auto updater = std::make_unique<shell::UpdaterFacility>(launch.context.updater);
   shell::UpdaterFacility& updater_in_shell = *updater;
   builder.install(std::make_unique<shell::ProcessFacility>())
       .install(std::move(updater))
@@ -52,12 +50,11 @@ int main() {
           (void)menubar::sync_menu_bar_state(menu_bar_state, report);
           media->on_menu_bar_report(report);
         });
-    dispatcher = std::make_unique<commands::CommandDispatcher>(
-        commands::CommandContext{app, menu_bar_state, http, station::settings_from_build_config(),
-                                 [&](const menubar::MenuBarSnapshot& report) {
-                                   media->on_menu_bar_report(report);
-                                   continuity->on_report(report);
-                                 }});
+    dispatcher = std::make_unique<commands::CommandDispatcher>(commands::CommandContext{
+        app, menu_bar_state, http, launch.station, [&](const menubar::MenuBarSnapshot& report) {
+          media->on_menu_bar_report(report);
+          continuity->on_report(report);
+        }});
     return dispatcher.get();
   });
   // The page's web process died: the tray and media controls stop showing sound at once.
@@ -85,6 +82,5 @@ int main() {
     updater_in_shell.stop();
   });
 
-  shell::AppContext context = startup::build_context_on_large_stack();
-  return builder.run(std::move(context));
+  return builder.run(std::move(launch.context));
 }

@@ -14,10 +14,10 @@ build="$1"; shift
 source "$(dirname "$0")/player-session.sh"
 source "$here/sound-session.sh"
 
-start_playing "$build"
+start_playing "$build" driven
 
 for fault in "$@"; do
-  sleep 3
+  sleep 3 # the fault comes while the stream has been playing a while
   case "$fault" in
     playlist-404) station PUT "/routes?path=/hls/radio_velmora/live.m3u8&status=404" ;;
     frozen-playlist) station POST /hls/freeze ;;
@@ -28,7 +28,7 @@ for fault in "$@"; do
   if [ "$fault" = station-restart ]; then
     silent="the station was away for 3 s"
   elif took=$(wait_for_silence 40); then
-    sleep 3
+    sleep 3 # the fault lasts on past the silence
     silent="silent after ${took} s, tray: $("$here/tray-menu.sh" | grep -xE 'Play|Stop')"
     station POST /reset
   else
@@ -37,7 +37,7 @@ for fault in "$@"; do
   fi
   took=$(wait_for_sound 40) || fail "$fault: no sound within 40 s of the fault's end ($silent)"
   mark=$(recording_mark)
-  sleep 4
+  wait_for_recorded "$mark" 4
   read -r db loud frequency < <(level_since "$mark")
   awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' ||
     fail "$fault: the sound came back but did not stay (loud share $loud over 4 s)"

@@ -9,6 +9,7 @@ set -euo pipefail
 build="$1" shots="${2:-$VLM_SESSION_DIR}"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/player-session.sh"
+source "$here/sound-session.sh"
 mkdir -p "$shots"
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
@@ -34,17 +35,14 @@ waveform_detail() {
 # window as SHOT_DIR/hidpi-scale-SCALE.png.
 shoot() {
   local scale="$1"
-  GDK_SCALE="$scale" start_player "$build"
-  wait_for_main_window
+  GDK_SCALE="$scale" start_driven_player "$build"
   wait_for_tray
   wait_for_page
+  start_recording
   "$here/tray-menu.sh" click Play
-  local deadline=$((SECONDS + 40))
-  until "$here/tray-menu.sh" 2>/dev/null | grep -qx Stop; do
-    [ $SECONDS -lt $deadline ] || fail "scale $scale: the tray never read Stop"
-    sleep 0.2
-  done
-  sleep 3  # sound reaches the analyser and the waveform moves
+  wait_for_tray_entry Stop 40 || fail "scale $scale: the tray never read Stop"
+  # The sound that reaches the sink has passed the analyser: the waveform moves.
+  wait_for_sound 30 >/dev/null || fail "scale $scale: no sound within 30 s"
   geometry
   [ "$WIDTH" = $((720 * scale)) ] && [ "$HEIGHT" = $((496 * scale)) ] ||
     fail "scale $scale: the window is ${WIDTH}x$HEIGHT on X11, not $((720 * scale))x$((496 * scale))"
@@ -52,7 +50,8 @@ shoot() {
   sleep 0.5
   geometry
   import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$shots/hidpi-scale-$scale.png"
-  kill "$player"; wait "$player" 2>/dev/null || true
+  kill "$recorder"; wait "$recorder" 2>/dev/null || true
+  stop_player
   trap - EXIT
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # System test: likes made in the real window reach the demo station's likes endpoint through
-# the host. First a like is sent while the endpoint never answers and the player quits with
-# the delivery under way; after a restart the listener's "Retry sync" delivers that like, and
-# the station records it exactly once. Then a plain like is accepted at once.
+# the host. First a like is made while the endpoint never answers and the player quits with
+# the delivery under way; after a restart the listener's "Retry sync" delivers that like, the
+# station records it exactly once and the likes list shows it synced. Then a plain like is
+# accepted at once with a new client like id.
 # Usage: likes-test.sh BUILD_DIR   (inside scripts/system-session.sh, with-demo-station.sh)
 set -euo pipefail
 build="$1"
@@ -34,55 +35,57 @@ wait_for_likes() { # COUNT: until that many requests were recorded
   done
   fail "expected $1 recorded like requests, got: $(recorded_likes | tr '\n' ';')"
 }
+# The window with a track on air in its page (the page reported it to the tray).
 open_window() {
-  start_player "$build"
-  wait_for_main_window
+  start_driven_player "$build"
   wait_for_tray
-  sleep 2
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  wait_for_page
 }
-click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
-# The heart sits at the right end of the control bar; LIKES is the last section button.
-press_heart() { click_at $((WIDTH - 62)) $((HEIGHT - 56)); }
-open_likes() { click_at $((WIDTH - 154)) 31; sleep 1; }
-# "Retry sync" stands under the likes card's heading while a like waits.
-press_retry_all() { click_at 150 212; }
+press_heart() { page click .favorite-control || fail "cannot press the heart"; }
+open_likes() { page click .top-nav-item LIKES || fail "cannot open the likes section"; }
+# The likes list's badges, as the listener reads them.
+badges() { page texts .likes-sync-badge | tr '\n' ' '; }
 
-# A fresh profile: no likes kept from an earlier run of this session.
-rm -rf "${XDG_DATA_HOME:?}"/* "${XDG_CACHE_HOME:?}"/*
 control DELETE /likes >/dev/null
 control PUT "/routes?path=$likes_path&hang=1" >/dev/null
 
 open_window
 press_heart
-sleep 3 # the like is stored as being delivered while the station holds its request
+open_likes
+# The like is kept as waiting while the station holds its request.
+page wait .likes-sync-badge.pending || fail "the like never showed as pending: $(badges)"
 "$here/tray-menu.sh" click Quit
 for _ in $(seq 1 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$player" 2>/dev/null && fail "the player did not quit"
+stop_player
 [ "$(recorded_likes | wc -l)" = 0 ] || fail "a like was recorded while the endpoint hung"
 
 control POST /reset >/dev/null
 open_window
 open_likes
-press_retry_all
+# Whether that delivery arrived is unknown after a restart: the like reads as kept here only.
+page wait .likes-sync-badge.local || fail "the like kept before quitting is not waiting: $(badges)"
+page click .likes-sync-all || fail "no Retry sync for the waiting like"
 wait_for_likes 1
-sleep 3 # a second delivery of the same like would show by now
-mapfile -t likes < <(recorded_likes)
-[ "${#likes[@]}" = 1 ] || fail "the like was recorded ${#likes[@]} times: ${likes[*]}"
-read -r method accepted first_track first_id <<<"${likes[0]}"
-[ "$method $accepted" = "POST true" ] || fail "the retried like was '${likes[0]}'"
-echo "the like made before quitting arrived once: $first_track ($first_id)"
+page wait .likes-sync-badge.synced || fail "the delivered like never showed as synced: $(badges)"
+page wait-gone .likes-sync-all || fail "Retry sync still offered after the delivery"
+read -r method accepted first_track first_id < <(recorded_likes | head -n 1)
+[ "$method $accepted" = "POST true" ] || fail "the retried like was '$method $accepted'"
+echo "the like made before quitting arrived: $first_track ($first_id)"
 
-control DELETE /likes >/dev/null
 press_heart
-wait_for_likes 1
-read -r method accepted track id < <(recorded_likes)
+wait_for_likes 2
+read -r method accepted track id < <(recorded_likes | tail -n 1)
 if [ "$method" = DELETE ]; then
   # The track on air was still the one liked before: that press removed it; like it again.
   press_heart
-  wait_for_likes 2
+  wait_for_likes 3
   read -r method accepted track id < <(recorded_likes | tail -n 1)
 fi
 [ "$method $accepted" = "POST true" ] || fail "the new like was '$method $accepted'"
 [ "$id" != "$first_id" ] || fail "the new like reused the client like id $id"
+# By now a second delivery of the retried like would have been recorded too.
+deliveries=$(recorded_likes | awk -v id="$first_id" '$1 == "POST" && $4 == id' | wc -l)
+[ "$deliveries" = 1 ] || fail "the retried like was delivered $deliveries times: $(recorded_likes | tr '\n' ';')"
+page wait-gone .likes-sync-badge.pending || fail "a like still waits after both deliveries: $(badges)"
 echo "PASS: likes reach the station through the host, once each ($track)"

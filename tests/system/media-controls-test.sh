@@ -8,6 +8,7 @@
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
+source "$here/sound-session.sh"
 
 mpris=org.mpris.MediaPlayer2.radiovelmora
 path=/org/mpris/MediaPlayer2
@@ -36,6 +37,7 @@ monitor_log="$VLM_SESSION_DIR/properties-changed.log"
 dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='$path'" >"$monitor_log" 2>&1 &
 monitor=$!
 trap 'kill $monitor $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
+start_recording
 
 get org.mpris.MediaPlayer2 Identity | grep -q "'Radio Velmora'" || fail "Identity is not Radio Velmora"
 get org.mpris.MediaPlayer2 DesktopEntry | grep -q "'example.radiovelmora.player'" ||
@@ -50,10 +52,10 @@ wait_for_page  # the page runs and listens to the host's events
 call org.mpris.MediaPlayer2.Player.PlayPause
 wait_for "PlaybackStatus never became Playing" status_is Playing
 wait_for "the tray never read Stop" tray_reads Stop
-sleep 2
-recording="$VLM_SESSION_DIR/monitor.raw"
-timeout 4 parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw >"$recording" || true
-read -r loud frequency < <(node "$here/measure-tone.mjs" "$recording")
+wait_for_sound 30 >/dev/null || fail "PlayPause: no sound on the sound card within 30 s"
+mark=$(recording_mark)
+wait_for_recorded "$mark" 4
+read -r _ loud frequency < <(level_since "$mark")
 awk -v l="$loud" -v f="$frequency" 'BEGIN { exit !(l >= 0.5 && ((f > 425 && f < 455) || (f > 640 && f < 680))) }' ||
   fail "PlayPause: no station tone on the sound card (loud share $loud, $frequency Hz)"
 # Play while playing changes nothing.
@@ -75,8 +77,7 @@ wait_for "Metadata kept the title '$first'" changed
 second=$(title_of "$(player_get Metadata)")
 player_get Metadata | grep -q "'mpris:trackid': <objectpath '/" || fail "Metadata has no track id"
 player_get Metadata | grep -q "'xesam:artist': <\['" || fail "Metadata has no artist list"
-sleep 0.5
-grep -qF "$second" "$monitor_log" || fail "no PropertiesChanged carried the title '$second'"
+wait_for "no PropertiesChanged carried the title '$second'" grep -qF "$second" "$monitor_log"
 grep -q '"PlaybackStatus"' "$monitor_log" || fail "no PropertiesChanged for PlaybackStatus"
 grep -q '"Volume"' "$monitor_log" || fail "no PropertiesChanged for Volume"
 

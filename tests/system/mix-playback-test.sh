@@ -7,42 +7,35 @@ set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
 
-record_tone() { # SECONDS: prints "<loud share> <median frequency>" of the null sink's monitor
-  local recording="$VLM_SESSION_DIR/mix-monitor.raw"
-  timeout "$1" parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw \
-    >"$recording" || true
-  node "$here/measure-tone.mjs" "$recording"
+source "$here/sound-session.sh"
+# tone SECONDS: "<dBFS> <loud share> <median frequency>" of that long a recording from now.
+tone() {
+  local mark
+  mark=$(recording_mark)
+  wait_for_recorded "$mark" "$1"
+  level_since "$mark"
 }
 
-start_player "$build"
-wait_for_main_window
+start_driven_player "$build"
 wait_for_tray
-sleep 2
-eval "$(xdotool getwindowgeometry --shell "$window")"
+wait_for_page
+start_recording
+page click .top-nav-item "SATURDAY MIX" || fail "cannot open the Saturday mix section"
+page --within 30 click .mix-play-button || fail "no play button on the featured mix"
+page --within 30 wait .mix-play-button.active || fail "the featured mix never showed as playing"
+wait_for_tray_entry Stop 30 || fail "the tray never read Stop after starting the mix"
+wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of the mix starting"
 
-# The SATURDAY MIX section button; from there the keyboard passes the two later section
-# buttons and the mode button, and reaches the featured mix's play button, the card's first.
-xdotool mousemove $((X + 371)) $((Y + 31)) click 1
-sleep 1
-xdotool key Tab Tab Tab Tab space
-
-playing=""
-for _ in $(seq 1 150); do
-  "$here/tray-menu.sh" 2>/dev/null | grep -qx "Stop" && { playing=yes; break; }
-  sleep 0.2
-done
-[ -n "$playing" ] || { import -window root "$VLM_SESSION_DIR/shot.png"; fail "the tray never read Stop after starting the mix"; }
-sleep 1
-
-read -r loud frequency < <(record_tone 4)
+read -r _ loud frequency < <(tone 4)
 echo "mix: loud share $loud, median frequency $frequency Hz"
 awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' || fail "mostly silence while the mix plays ($loud)"
 awk -v f="$frequency" 'BEGIN { exit !(f > 200 && f < 224) }' ||
   fail "the sound is not the mix's 212 Hz tone ($frequency Hz)"
 
-"$here/tray-menu.sh" click Mute
-sleep 1
-read -r loud _ < <(record_tone 2)
+tray_click Mute
+page wait-attribute 'input[type=range]' aria-valuetext 0% || fail "the slider did not follow Mute"
+wait_for_silence 10 >/dev/null || fail "the mix still sounds 10 s after Mute"
+read -r _ loud _ < <(tone 2)
 echo "muted: loud share $loud"
-awk -v l="$loud" 'BEGIN { exit !(l <= 0.1) }' || fail "the mix still sounds after Mute ($loud)"
+awk -v l="$loud" 'BEGIN { exit !(l <= 0.1) }' || fail "the mix sounds again after Mute ($loud)"
 echo "PASS: the mix plays through the sound card at $frequency Hz and follows the volume"

@@ -1,34 +1,30 @@
 #!/usr/bin/env bash
 # System test: pressing play in the real window makes sound come out, with the page's web
-# process inside its sandbox. The null sink's monitor is recorded and the station's live HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found
-# in it; then the tray menu reads "Stop" since the page reports that it is playing.
+# process inside its sandbox. The page shows it is live and offers Stop, the tray menu reads
+# "Stop", and the station's live HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found in a
+# recording of the null sink's monitor.
 # Usage: playback-test.sh BUILD_DIR   (inside scripts/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
+source "$here/sound-session.sh"
 
-start_player "$build"
-wait_for_main_window
+start_driven_player "$build"
 wait_for_tray
 expect_web_sandbox "$build" "$player"
-sleep 2
+start_recording
+page click .primary-control "Play live radio" || fail "no play button in the window"
+page --within 60 wait .primary-control "Stop current audio" ||
+  fail "the play button never turned into Stop"
+page --within 60 wait .live-pill LIVE || fail "the status never read LIVE: $(page texts .live-pill)"
+wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
+wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of the tray reading Stop"
 
-# The play button sits in the middle of the control bar.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
-
-playing=""
-for _ in $(seq 1 150); do
-  "$here/tray-menu.sh" 2>/dev/null | grep -qx "Stop" && { playing=yes; break; }
-  sleep 0.2
-done
-[ -n "$playing" ] || fail "the tray never read Stop after pressing play"
-
-sleep 2
-recording="$VLM_SESSION_DIR/monitor.raw"
-timeout 4 parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw >"$recording" || true
-read -r loud frequency < <(node "$here/measure-tone.mjs" "$recording")
-echo "loud share $loud, median frequency $frequency Hz"
+# Four seconds of what plays, to tell the tone from noise.
+mark=$(recording_mark)
+wait_for_recorded "$mark" 4
+read -r db loud frequency < <(level_since "$mark")
+echo "level $db dBFS, loud share $loud, median frequency $frequency Hz"
 awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' || fail "mostly silence on the sound card (loud share $loud)"
 awk -v f="$frequency" 'BEGIN { exit !((f > 425 && f < 455) || (f > 640 && f < 680)) }' ||
   fail "the sound is not the station's tone ($frequency Hz)"

@@ -1,15 +1,69 @@
 # Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
-# finds its main window. Defines: fail, start_player, wait_for_main_window, wait_for_tray,
-# web_process_pid, expect_web_sandbox, wait_for_page.
+# finds its main window. Defines: fail, start_player, start_driven_player, page, press,
+# wait_for_main_window, wait_for_tray, web_process_pid, expect_web_sandbox, wait_for_page.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# start_player BUILD_DIR: runs the player in the background as $player, stopped on exit.
+# start_player BUILD_DIR: runs the player in the background as $player, stopped on exit. When
+# the demo station runs on a port of its own (VLM_TEST_STATION_ORIGIN, with-demo-station.sh
+# --free-port), that is the host's test build, which can be pointed there.
 start_player() {
-  "$1/bin/radio-velmora-player" >"${VLM_SESSION_DIR:-/tmp}/player.out" 2>&1 &
+  local binary="$1/bin/radio-velmora-player"
+  [ -n "${VLM_TEST_STATION_ORIGIN:-}" ] && binary="$1/test-bin/radio-velmora-player-under-test"
+  "$binary" >"${VLM_SESSION_DIR:-/tmp}/player.out" 2>&1 &
   player=$!
-  trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
+  trap 'stop_player' EXIT
+}
+
+stop_player() {
+  kill "$player" 2>/dev/null || true
+  wait "$player" 2>/dev/null || true
+  if [ -n "${page_driver:-}" ]; then
+    kill "$page_driver" 2>/dev/null || true
+    wait "$page_driver" 2>/dev/null || true
+    page_driver=""
+  fi
+}
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# start_driven_player BUILD_DIR: the host's test build with its page open to WebKitWebDriver,
+# and a WebDriver session on it once the window shows; `page` then drives the page. Sets
+# $player and $window; both are stopped on exit.
+start_driven_player() {
+  local inspector driver_port
+  inspector=$(free_port)
+  WEBKIT_INSPECTOR_SERVER="127.0.0.1:$inspector" \
+    "$1/test-bin/radio-velmora-player-under-test" --automation \
+    >"${VLM_SESSION_DIR:-/tmp}/player.out" 2>&1 &
+  player=$!
+  trap 'stop_player' EXIT
+  driver_port=$(free_port)
+  WebKitWebDriver --port="$driver_port" --target="127.0.0.1:$inspector" \
+    >>"${VLM_SESSION_DIR:-/tmp}/webdriver.out" 2>&1 &
+  page_driver=$!
+  export VLM_PAGE_DRIVER="http://127.0.0.1:$driver_port"
+  export VLM_PAGE_SESSION="${VLM_SESSION_DIR:-/tmp}/webdriver-session"
+  wait_for_main_window
+  page open || fail "no WebDriver session on the player's page (see $VLM_SESSION_DIR/webdriver.out)"
+}
+
+# page COMMAND ARGS...: one command to the driven player's page (tests/system/player-page.mjs).
+page() { node "$here/player-page.mjs" "$@"; }
+
+# press SELECTOR [TEXT]: a real pointer click (xdotool) in the middle of the page's element.
+# For controls that hide or close the window: WebDriver's own click waits for the page to take
+# the release, which a hidden window never does.
+press() {
+  local at x y scale
+  at=$(page centre "$@") || return 1
+  read -r x y <<<"$at"
+  scale="${GDK_SCALE:-1}"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + x * scale)) $((Y + y * scale)) click 1
 }
 
 # Sets $window to the visible main window. Short-lived helper windows can vanish mid-search,

@@ -24,7 +24,7 @@ start_silent_notifications() {
 # until the station is reset.
 put_track_on_air() {
   local answer
-  answer=$(curl -sSf --cacert "$1/demo-tls/ca.pem" https://127.0.0.1:47443/api/nowplaying/1 |
+  answer=$(curl -sSf --cacert "$1/demo-tls/ca.pem" "${VLM_STATION_ORIGIN:-https://127.0.0.1:47443}/api/nowplaying/1" |
     ID="$2" ARTIST="$3" TITLE="$4" node -e '
       let text = "";
       process.stdin.on("data", (chunk) => (text += chunk)).on("end", () => {

@@ -11,7 +11,7 @@ map_state() { xwininfo -id "$window" | awk '/Map State:/ {print $3}'; }
 # Players started from this build that talk to this session's bus.
 players_on_this_bus() {
   local pid count=0
-  for pid in $(pgrep -f "^$build/bin/radio-velmora-player" || true); do
+  for pid in $(pgrep -f "^$build/(test-)?bin/radio-velmora-player" || true); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null |
       grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" && count=$((count + 1))
   done

@@ -17,6 +17,15 @@ start_recording() {
 
 recording_mark() { stat -c %s "$recording"; }
 
+# wait_for_recorded MARK SECONDS: waits until SECONDS of sound were recorded since MARK.
+wait_for_recorded() {
+  local deadline=$((SECONDS + $2 + 30))
+  while [ $(($(recording_mark) - $1)) -lt $(($2 * bytes_per_second)) ]; do
+    [ $SECONDS -lt $deadline ] || fail "the recording of the sound card stopped"
+    sleep 0.2
+  done
+}
+
 # level_since MARK [SECONDS]: "<median dBFS> <loud share> <median frequency>" of what was
 # recorded since MARK (the last SECONDS of it when given).
 level_since() {
@@ -65,17 +74,27 @@ wait_for_silence() {
   return 1
 }
 
-# Presses the play button in the middle of the full view's control bar.
+# Presses the play button: by its selector in a driven player, else in the middle of the full
+# view's control bar.
 press_play() {
+  if [ -n "${page_driver:-}" ]; then
+    page click .primary-control || fail "no play button in the window"
+    return
+  fi
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 56)) click 1
 }
 
-# start_playing BUILD_DIR: starts the player, records the sink once the page listens and
-# presses play; returns when the tray reads Stop and the sink hears the stream.
+# start_playing BUILD_DIR [driven]: starts the player (with "driven", one whose page is driven
+# by `page`), records the sink once the page listens and presses play; returns when the tray
+# reads Stop and the sink hears the stream.
 start_playing() {
-  start_player "$1"
-  wait_for_main_window
+  if [ "${2:-}" = driven ]; then
+    start_driven_player "$1"
+  else
+    start_player "$1"
+    wait_for_main_window
+  fi
   wait_for_tray
   wait_for_page
   start_recording
@@ -113,13 +132,14 @@ restart_station() {
   sleep "$2"
   rm -f "$ports"
   # shellcheck disable=SC2086
-  bash "$root/demo-station/run-demo-station.sh" "$1" $VLM_STATION_ARGS >>"$1/demo-station-system.log" 2>&1 &
+  bash "$root/demo-station/run-demo-station.sh" "$1" $VLM_STATION_ARGS \
+    >>"${VLM_SESSION_DIR:-$1}/demo-station-system.log" 2>&1 &
   VLM_STATION_PID=$!
   # shellcheck disable=SC2064
   trap "kill $VLM_STATION_PID 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
   for _ in $(seq 1 150); do
     [ -s "$ports" ] && curl -s --cacert "$1/demo-tls/ca.pem" -o /dev/null \
-      https://127.0.0.1:47443/api/nowplaying/1 && break
+      "${VLM_STATION_ORIGIN:-https://127.0.0.1:47443}/api/nowplaying/1" && break
     sleep 0.1
   done
   VLM_STATION_CONTROL="http://127.0.0.1:$(cut -d' ' -f2 "$ports")"

@@ -3,16 +3,19 @@
 # one undecorated 720 x 496 window centred on the screen, and the page's script completes
 # command round trips through the bridge (its menu bar report retitles the tray menu once
 # it has fetched what is on air from the demo station). The page's web process runs in its
-# sandbox, and the track's artwork (a picture from the station, decoded in that process) shows.
+# sandbox, and the page shows the track's artwork: a picture from the station, decoded in that
+# process.
 # Usage: startup-test.sh BUILD_DIR   (run inside scripts/system-session.sh)
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
 
-start_player "$build"
-wait_for_main_window
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
+start_driven_player "$build"
+for _ in $(seq 1 50); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" = 720 ] && [ "$HEIGHT" = 496 ] && break
+  sleep 0.1
+done
 [ "$WIDTH" = 720 ] && [ "$HEIGHT" = 496 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 720x496"
 screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
 screen_w=${screen%x*}
@@ -39,31 +42,17 @@ esac
 kill -0 $player || fail "the player exited"
 expect_web_sandbox "$build" "$player"
 
-# The demo station's artwork runs diagonally from the track's dark colour to gold (0xc9a227);
-# the built-in fallback is a logo on a dark ground that fades out towards the corners. Read
-# down the artwork square's diagonal (window coordinates 80,122 to 285,325): near the lower
-# right corner it is bright gold. A track change may be fading in: look again.
-artwork_ramp() {
-  local shot="$VLM_SESSION_DIR/startup.png" i
-  import -window root "$shot"
-  for i in 0 1 2 3 4; do
-    convert "$shot" -format '%[pixel:p{'$((X + 100 + 40 * i))','$((Y + 142 + 40 * i))'}]\n' info:
-  done | sed 's/[^0-9,]//g' | awk -F, '{ printf "%d/%d ", $1 - $3, $1 }'
-}
-shows_artwork() { # RAMP: "<red - blue>/<red> " for each point
-  awk -v ramp="$1" 'BEGIN {
-    n = split(ramp, v, " ")
-    if (n != 5) exit 1
-    split(v[5], last, "/")
-    exit !(last[1] > 80 && last[2] > 120)
-  }'
-}
-ramp=""
-for _ in $(seq 1 10); do
-  ramp=$(artwork_ramp)
-  shows_artwork "$ramp" && break
-  sleep 1
+# The artwork is the station's picture for the track, and it decoded: a picture that failed
+# would leave the image empty (and the page falls back to its built-in logo).
+station_origin="${VLM_STATION_ORIGIN:-https://127.0.0.1:47443}"
+artwork=".artwork-image[src^='$station_origin/']"
+page --within 30 wait "$artwork" || fail "no station artwork in the window: $(page --within 1 attribute '.artwork-frame img' src 2>&1)"
+width=0
+for _ in $(seq 1 50); do
+  width=$(page property "$artwork" naturalWidth)
+  [ "$width" -gt 0 ] && break
+  sleep 0.2
 done
-shows_artwork "$ramp" || fail "no station artwork in the window (red - blue/red down it: $ramp)"
+[ "$width" -gt 0 ] || fail "the station's artwork never decoded ($(page attribute "$artwork" src))"
 echo "PASS: window ${WIDTH}x${HEIGHT} at $X,$Y on $screen, depth $visual; menu title '$title';" \
-  "artwork shown (red - blue/red down it: $ramp)"
+  "artwork shown ($(page attribute "$artwork" src), $width px wide)"

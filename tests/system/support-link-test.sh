@@ -27,16 +27,12 @@ FAKE
 chmod +x "$fake_bin/xdg-open"
 export PATH="$fake_bin:$PATH"
 
-start_player "$build"
-wait_for_main_window
+start_driven_player "$build"
 wait_for_tray
 wait_for_page
 expect_web_sandbox "$build" "$player"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The SUPPORT entry of the section navigation, then the card's PayPal button.
-xdotool mousemove $((X + 268)) $((Y + 31)) click 1
-sleep 1.5
-xdotool mousemove $((X + 163)) $((Y + 309)) click 1
+page click .top-nav-item SUPPORT || fail "cannot open the support section"
+page click ".support-actions a[href='$expected']" || fail "no PayPal button for $expected"
 
 for _ in $(seq 1 100); do [ -s "$record" ] && break; sleep 0.1; done
 [ -s "$record" ] || fail "xdg-open was never started"
@@ -49,10 +45,9 @@ kill -0 $player || fail "the player ended"
 "$here/tray-menu.sh" | head -n 1 | grep -q "^Now Playing: " || fail "the tray menu is gone"
 echo "PayPal opened once with xdg-open '$address'"
 
-# The VLM RECORDS entry of the section navigation, then the feature's collection link.
-xdotool mousemove $((X + 482)) $((Y + 31)) click 1
-sleep 1.5
-xdotool mousemove $((X + 360)) $((Y + 218)) click 1
+# The VLM RECORDS section's collection link.
+page click .top-nav-item "VLM RECORDS" || fail "cannot open the records section"
+page click ".records-link[href='$records']" || fail "no collection link for $records"
 for _ in $(seq 1 100); do [ "$(wc -l <"$record")" -ge 2 ] && break; sleep 0.1; done
 sleep 1
 [ "$(wc -l <"$record")" = 2 ] || fail "xdg-open was started $(($(wc -l <"$record") - 1)) times for the records link"

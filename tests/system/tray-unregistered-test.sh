@@ -17,19 +17,28 @@ source "$(dirname "$0")/player-session.sh"
 
 [ "${VLM_SESSION_TRAY_HOST:-}" = none ] || fail "run with VLM_SESSION_TRAY_HOST=none"
 map_state() { xwininfo -id "$window" | awk '/Map State:/ {print $3}'; }
-stays_shown() {  # what
-  sleep 2
+# stays_shown WHAT: the window is still shown a while after WHAT asked to hide it (after the
+# player said that it keeps the window, when it says so).
+stays_shown() {
+  local deadline=$((SECONDS + 10))
+  if [ "$1" = "the close button" ]; then
+    until grep -q "menu bar item is not shown" "$VLM_SESSION_DIR/player.out"; do
+      [ $SECONDS -lt $deadline ] || fail "the player never said why the window stays open"
+      sleep 0.1
+    done
+  else
+    sleep 2 # a hide would have shown by now
+  fi
   [ "$(map_state)" = IsViewable ] || fail "$1 hid the window while the item cannot be seen"
   kill -0 "$player" 2>/dev/null || fail "$1 ended the program"
 }
-click_close() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + 35)) $((Y + 31)) click 1
-}
+click_close() { press .traffic.red || fail "no close button in the header"; }
 quit_with_keys() {
   xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+q
   for _ in $(seq 1 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
   set +e; wait "$player"; status=$?; set -e
+  player=""
+  stop_player
   trap - EXIT
   [ "$status" = 0 ] || fail "Ctrl+Q ended with status $status"
 }
@@ -53,18 +62,13 @@ case "$mode" in
   *) fail "unknown mode $mode" ;;
 esac
 
-start_player "$build"
+start_driven_player "$build"
 # The watcher goes when the test ends, after the player.
-[ -n "${watcher:-}" ] &&
-  trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true; kill $watcher' EXIT
-wait_for_main_window
+[ -n "${watcher:-}" ] && trap 'stop_player; kill $watcher' EXIT
 
 if [ "$mode" = no-host ]; then
-  # Nothing outside tells when the page is up: press its close button until the window goes.
-  for _ in $(seq 1 15); do
-    click_close
-    for _ in $(seq 1 20); do [ "$(map_state)" = IsUnMapped ] && break 2; sleep 0.1; done
-  done
+  click_close
+  for _ in $(seq 1 100); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
   [ "$(map_state)" = IsUnMapped ] || fail "close did not hide the window without a tray host"
   kill -0 "$player" || fail "close ended the program"
   timeout 30 "$build/bin/radio-velmora-player" >"$VLM_SESSION_DIR/second.out" 2>&1 ||

@@ -24,9 +24,15 @@ recorded_likes() { control GET /likes | node -e '
       console.log([like.method, like.accepted, JSON.parse(like.body).clientLikeId].join(" "));
     }
   });'; }
-click_at() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+# Waits until the stored likes are COUNT and prints them.
+wait_for_stored_likes() {
+  local deadline=$((SECONDS + 20)) stored
+  while [ $SECONDS -lt $deadline ]; do
+    stored=$("$here/stored-likes.sh")
+    [ "$(grep -c . <<<"$stored")" = "$1" ] && { echo "$stored"; return 0; }
+    sleep 0.2
+  done
+  fail "expected $1 stored likes, got: ${stored:-none}"
 }
 # Waits until the player has a web process other than $1 and prints its id.
 wait_for_web_process() {
@@ -39,18 +45,14 @@ wait_for_web_process() {
   return 1
 }
 
-# A fresh profile: no likes kept from an earlier run of this session.
-find "$XDG_DATA_HOME" -name '*.localstorage*' -delete
 control DELETE /likes >/dev/null
 control PUT "/routes?path=$likes_path&hang=1" >/dev/null
-start_playing "$build"
+start_playing "$build" driven
 tray_click 25%
-eval "$(xdotool getwindowgeometry --shell "$window")"
-click_at $((WIDTH - 62)) $((HEIGHT - 56)) # the heart: a like the station holds unanswered
-sleep 3
-mapfile -t liked < <("$here/stored-likes.sh")
-[ "${#liked[@]}" = 1 ] || fail "expected one stored like before the kill, got: ${liked[*]:-none}"
-read -r status like_id _ <<<"${liked[0]}"
+page wait-attribute 'input[type=range]' aria-valuetext 25% || fail "the slider did not follow the tray's 25 %"
+page click .favorite-control || fail "cannot press the heart" # a like the station holds unanswered
+page wait .favorite-control.active || fail "the heart did not take the like"
+read -r status like_id _ < <(wait_for_stored_likes 1)
 
 web=$(web_process_pid "$player")
 [ -n "$web" ] || fail "no web process under the player"
@@ -62,20 +64,18 @@ grep -q "web process crashed or was killed; loading the page again" "$VLM_SESSIO
 took=$(wait_for_sound 60) || fail "no sound within 60 s of the reload"
 wait_for_tray_entry Stop 10 || fail "sound plays but the tray does not read Stop"
 "$here/tray-menu.sh" checked | grep -qx 25% || fail "the volume did not come back to 25 %"
+page wait-attribute 'input[type=range]' aria-valuetext 25% || fail "the reloaded page's slider is not at 25 %"
 echo "killed web process $web: page reloaded ($reloaded), sound back ${took} s later at 25 %"
 
-mapfile -t kept < <("$here/stored-likes.sh")
-[ "${#kept[@]}" = 1 ] || fail "after the reload the stored likes are: ${kept[*]:-none}"
-read -r status kept_id _ <<<"${kept[0]}"
+read -r status kept_id _ < <(wait_for_stored_likes 1)
 [ "$kept_id" = "$like_id" ] || fail "the like changed its client like id: $like_id -> $kept_id"
 control POST /reset >/dev/null # the held delivery ends unanswered
-sleep 2
 [ -z "$(recorded_likes)" ] || fail "a like was recorded while the endpoint hung: $(recorded_likes)"
-click_at $((WIDTH - 154)) 31 # LIKES
-sleep 1
-click_at 150 212 # "Retry sync"
+page click .top-nav-item LIKES || fail "cannot open the likes section"
+page click .likes-sync-all || fail "no Retry sync for the like kept over the reload"
 for _ in $(seq 1 50); do [ -n "$(recorded_likes)" ] && break; sleep 0.2; done
-sleep 3 # a second delivery would show by now
+page wait .likes-sync-badge.synced || fail "the delivered like never showed as synced"
+page wait-gone .likes-sync-all || fail "Retry sync still offered after the delivery"
 [ "$(recorded_likes)" = "POST true $like_id" ] ||
   fail "the like kept over the reload was recorded as: $(recorded_likes | tr '\n' ';')"
 echo "the like made before the kill ($status after the reload) was delivered once on retry"
@@ -84,15 +84,21 @@ echo "the like made before the kill ($status after the reload) was delivered onc
 given_up=""
 for _ in 1 2 3 4; do
   web=$(wait_for_web_process "$web") || fail "no web process to kill"
-  # Not at once: WebKit ends the whole player when a web process dies before it has told the
-  # player its process id ("readPIDFromPeer: Unexpected short read").
-  sleep 3
+  # Not before the page runs: WebKit ends the whole player when a web process dies before it
+  # has told the player its process id ("readPIDFromPeer: Unexpected short read").
+  page --within 30 wait .primary-control || fail "the reloaded page never showed its controls"
   kill -KILL "$web"
-  sleep 1
-  if grep -q "not reloading" "$VLM_SESSION_DIR/player.out"; then given_up=yes; break; fi
+  # Either the page is loaded again or the player says it gave up.
+  deadline=$((SECONDS + 30))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -q "not reloading" "$VLM_SESSION_DIR/player.out" && { given_up=yes; break 2; }
+    next=$(web_process_pid "$player")
+    [ -n "$next" ] && [ "$next" != "$web" ] && break
+    sleep 0.1
+  done
 done
 [ -n "$given_up" ] || fail "the page was loaded again after every kill"
-sleep 3
+sleep 3 # a web process started again would show by now
 [ -z "$(web_process_pid "$player")" ] || fail "a web process runs again after the player gave up"
 kill -0 "$player" 2>/dev/null || fail "the player ended after giving up on the page"
 import -window root "$VLM_SESSION_DIR/given-up.png" 2>/dev/null || true

@@ -7,9 +7,8 @@ set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
 
-start_player "$build"
-wait_for_main_window
-sleep 4  # the page has rendered
+start_driven_player "$build"
+page wait .primary-control || fail "the page never showed its controls"
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 # pixel X Y: the colour on screen as "r,g,b" (0-255).
@@ -25,6 +24,12 @@ sleep 0.5
 desktop=$(pixel $((X - 8)) $((Y - 8)))
 panel=$(pixel $((X + 30)) $((Y + 200)))
 [ "$(brightness "$desktop")" -gt 90 ] || fail "the desktop is black ($desktop): no compositor runs"
+# The page's first frames may still be on their way to the screen.
+for _ in $(seq 1 50); do
+  [ "$(brightness "$panel")" -lt 90 ] && break
+  sleep 0.1
+  panel=$(pixel $((X + 30)) $((Y + 200)))
+done
 [ "$(brightness "$panel")" -lt 90 ] || fail "the panel is not near-black there: $panel"
 # Outside the rounded corners only the panel's soft shadows lie over the desktop: it shows
 # through, darkened at most by half, where a window without transparency would be black.
@@ -56,8 +61,8 @@ read -r dx dy < <(drag 24 200)
   fail "a drag from an empty spot moved the window by $dx,$dy instead of about 80,50"
 
 # The volume slider in the control bar is a control: the window stays where it is.
-geometry
-read -r dx dy < <(drag 150 $((HEIGHT - 56)))
+read -r slider_x slider_y < <(page centre 'input[type=range]') || fail "no volume slider"
+read -r dx dy < <(drag "$slider_x" "$slider_y")
 [ "$dx" = 0 ] && [ "$dy" = 0 ] || fail "a drag on the volume slider moved the window by $dx,$dy"
 
 echo "PASS: desktop $desktop through the four corners, panel $panel; empty spot drags, a control does not"

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# System test: the window modes and buttons on the real window, driven through the page with
-# clicks, and the tray menu over D-Bus: compact and full sizes with their minimum sizes, the
+# System test: the window modes and buttons on the real window, pressed in the page by their
+# selectors, and the tray menu over D-Bus: compact and full sizes with their minimum sizes, the
 # close button hiding the window, "Open Player" bringing it back, "Quit" ending with 0.
 # Usage: window-modes-test.sh BUILD_DIR   (inside scripts/system-session.sh with openbox)
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/player-session.sh"
 
-start_player "$build"
-wait_for_main_window
+start_driven_player "$build"
 wait_for_tray
 wait_for_page
 
@@ -25,37 +24,28 @@ expect_centred() {
   [ ${dx#-} -le 2 ] && [ ${dy#-} -le 2 ] || fail "$1: window at $X,$Y is not centred"
 }
 map_state() { xwininfo -id "$window" | awk '/Map State:/ {print $3}'; }
-click_at() {  # x y inside the window
-  geometry
-  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
-}
 
 # Right after start the full window can still be shrunk to 360 x 142.
 xdotool windowsize "$window" 400 200; expect_size 400 200 "shrinking at start"
 xdotool windowsize "$window" 720 496; expect_size 720 496 "back to full size"
 
-# The mode button (top right of the header) switches to compact: 460 x 142, centred. The page
-# lays itself out again after the resize above, a moment after the window has its size, so a
-# click that came too early is repeated; once compact, the spot is outside the window.
-for _ in 1 2 3; do
-  click_at 676 31
-  for _ in $(seq 1 30); do geometry; [ "$WIDTH" = 460 ] && break; sleep 0.1; done
-  [ "$WIDTH" = 460 ] && break
-done
+# The mode button (top right of the header) switches to compact: 460 x 142, centred.
+page click .mode-button || fail "no mode button in the header"
+page wait .compact-layout || fail "the page did not switch to its compact layout"
 expect_size 460 142 "compact mode"
 expect_centred "compact mode"
 xdotool windowsize "$window" 300 100; sleep 0.5; geometry
 [ "$WIDTH" -ge 460 ] && [ "$HEIGHT" -ge 142 ] || fail "compact window shrank to ${WIDTH}x${HEIGHT}"
 
 # The "FULL" button (top right of the compact panel) switches back; 720 x 496 is now the minimum.
-geometry; click_at $((WIDTH - 34)) 22
+page click .compact-expand-button || fail "no FULL button on the compact panel"
 expect_size 720 496 "full mode"
 expect_centred "full mode"
 xdotool windowsize "$window" 400 200; sleep 0.5; geometry
 [ "$WIDTH" -ge 720 ] && [ "$HEIGHT" -ge 496 ] || fail "full window shrank to ${WIDTH}x${HEIGHT} after a switch"
 
 # The red light hides the window; the program and its tray item stay.
-click_at 35 31
+press .traffic.red || fail "no close button in the header"
 for _ in $(seq 1 100); do [ "$(map_state)" = IsUnMapped ] && break; sleep 0.1; done
 [ "$(map_state)" = IsUnMapped ] || fail "close did not hide the window"
 kill -0 $player || fail "close ended the program"
@@ -70,5 +60,5 @@ for _ in $(seq 1 100); do [ "$(map_state)" = IsViewable ] && break; sleep 0.1; d
 for _ in $(seq 1 100); do kill -0 $player 2>/dev/null || break; sleep 0.1; done
 set +e; wait $player; status=$?; set -e
 [ "$status" = 0 ] || fail "Quit ended with status $status"
-trap - EXIT
+player=""
 echo "PASS: compact 460x142 and full 720x496 centred with their minimum sizes; close hides; Open Player shows; Quit exits 0"

@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
-# Runs COMMAND while the demo station serves the demo profile's port (47443).
-# Usage: with-demo-station.sh BUILD_DIR COMMAND [ARGS...]
-# Exported to COMMAND: VLM_STATION_CONTROL (the origin of the station's plain-HTTP control
-# interface), VLM_STATION_PID, and VLM_STATION_ARGS (what restart_station in
-# sound-session.sh passes when it starts the station again).
+# Runs COMMAND while the demo station serves: on the demo profile's port (47443), or with
+# --free-port on a free port of its own, so runs side by side cannot meet (the player then
+# has to be the host's test build, which start_player in player-session.sh picks).
+# Usage: with-demo-station.sh BUILD_DIR [--free-port] COMMAND [ARGS...]
+# Exported to COMMAND: VLM_STATION_ORIGIN (the station's https origin), VLM_STATION_CONTROL
+# (the origin of its plain-HTTP control interface), VLM_STATION_PID, VLM_STATION_ARGS (what
+# restart_station in sound-session.sh passes when it starts the station again, on the same
+# port), and with --free-port VLM_TEST_STATION_ORIGIN (the origin the test build moves to).
 set -euo pipefail
 build="$1"; shift
+port=47443
+if [ "${1:-}" = --free-port ]; then port=0; shift; fi
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-log="$build/demo-station-system.log"
-ports="$build/demo-station-system.ports"
+# Inside a session its own folder holds the station's files; two sessions never share them.
+files="${VLM_SESSION_DIR:-$build}"
+log="$files/demo-station-system.log"
+ports="$files/demo-station-system.ports"
 rm -f "$ports"
-export VLM_STATION_ARGS="--track-seconds 4 --port-file $ports"
 # shellcheck disable=SC2086
-bash "$root/demo-station/run-demo-station.sh" "$build" $VLM_STATION_ARGS >"$log" 2>&1 &
+bash "$root/demo-station/run-demo-station.sh" "$build" --track-seconds 4 --port $port \
+  --port-file "$ports" >"$log" 2>&1 &
 station=$!
 trap 'kill $station 2>/dev/null || true; wait $station 2>/dev/null || true' EXIT
 for _ in $(seq 1 150); do
-  [ -s "$ports" ] && curl -s --cacert "$build/demo-tls/ca.pem" -o /dev/null https://127.0.0.1:47443/api/nowplaying/1 && break
+  if [ -s "$ports" ]; then
+    read -r tls_port _ <"$ports"
+    curl -s --cacert "$build/demo-tls/ca.pem" -o /dev/null "https://127.0.0.1:$tls_port/api/nowplaying/1" && break
+  fi
   kill -0 $station 2>/dev/null || { echo "demo station did not start:" >&2; cat "$log" >&2; exit 1; }
   sleep 0.1
 done
-read -r _ control_port <"$ports" || { echo "demo station wrote no port file" >&2; exit 1; }
+read -r tls_port control_port <"$ports" || { echo "demo station wrote no port file" >&2; exit 1; }
+export VLM_STATION_ORIGIN="https://127.0.0.1:$tls_port"
 export VLM_STATION_CONTROL="http://127.0.0.1:$control_port"
 export VLM_STATION_PID=$station
+export VLM_STATION_ARGS="--track-seconds 4 --port $tls_port --port-file $ports"
+[ "$port" = 0 ] && export VLM_TEST_STATION_ORIGIN="$VLM_STATION_ORIGIN"
 "$@"

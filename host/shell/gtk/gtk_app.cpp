@@ -9,6 +9,7 @@
 
 #include "core/detached_process.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/gtk/automation.hpp"
 #include "shell/gtk/gtk_menu.hpp"
 
 namespace vlm::shell::gtk {
@@ -285,6 +286,7 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   // The web process parses what the station sends (media, artwork, feed XML): it runs in
   // WebKit's bubblewrap sandbox, which must be set before its first process starts.
   webkit_web_context_set_sandbox_enabled(web_context, context_.web_view.sandbox);
+  if (context_.web_view.automation) allow_automation(web_context, context_.identity, &web_view_);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
@@ -324,7 +326,8 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                            "user-content-manager", content, "website-policies",
-                                           policies, nullptr));
+                                           policies, "is-controlled-by-automation",
+                                           context_.web_view.automation, nullptr));
   g_object_unref(policies);
   g_object_unref(content);
   g_object_unref(web_context);
