@@ -17,8 +17,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vlm::net::RootCertificates;
 using vlm::station::HttpRuntime;
-using vlm::station::RootCertificates;
 using vlm::station::TrustSetup;
 
 double round_trip_ms(HttpRuntime& http, const vlm::station::StationSettings& settings) {

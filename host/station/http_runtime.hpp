@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "station/root_certificates.hpp"
+#include "net/root_certificates.hpp"
 
 namespace vlm::station {
 
@@ -74,7 +74,7 @@ class HttpRuntime {
 
   // Trusts the compiled-in roots (public set plus the profile's extra root).
   HttpRuntime();
-  explicit HttpRuntime(RootCertificates roots, TrustSetup trust = TrustSetup::shared_store,
+  explicit HttpRuntime(net::RootCertificates roots, TrustSetup trust = TrustSetup::shared_store,
                        HttpLimits limits = {});
   // Stops first (see stop()).
   ~HttpRuntime();
