@@ -63,6 +63,11 @@ std::optional<std::string> configure_request(CURL* easy, const RequestSetup& set
 
   if (setup.user_agent != nullptr) VLM_SET(CURLOPT_USERAGENT, setup.user_agent);
   if (setup.headers != nullptr) VLM_SET(CURLOPT_HTTPHEADER, setup.headers);
+  if (setup.method != nullptr) VLM_SET(CURLOPT_CUSTOMREQUEST, setup.method);
+  if (setup.body != nullptr) {
+    VLM_SET(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(setup.body->size()));
+    VLM_SET(CURLOPT_POSTFIELDS, setup.body->data());
+  }
 
   const TransferCallbacks& callbacks = setup.callbacks;
   VLM_SET(CURLOPT_HEADERFUNCTION, callbacks.header);

@@ -48,6 +48,8 @@ struct RequestSetup {
   bool use_proxy = true;
   const char* user_agent = nullptr;  // none is sent when null
   curl_slist* headers = nullptr;
+  const char* method = nullptr;       // GET when null
+  const std::string* body = nullptr;  // sent as it is, when not null
   TimeLimits limits;
   TransferCallbacks callbacks;
 };

@@ -127,7 +127,7 @@ size_t on_body_data(char* data, size_t size, size_t count, void* user) {
 
 // Every option of a new default client. Returns the first option that could not be set.
 std::optional<std::string> configure(Transfer& t, const net::RootCertificates& roots,
-                                     TrustSetup trust, const HttpLimits& limits) {
+                                     const HttpLimits& limits) {
   const HttpRequest& request = t.request;
   net::RequestSetup setup;
   setup.url = request.url.c_str();
@@ -146,29 +146,10 @@ std::optional<std::string> configure(Transfer& t, const net::RootCertificates& r
     t.header_list = grown;
   }
   setup.headers = t.header_list;
-  if (auto failed = net::configure_request(t.easy, setup)) return failed;
+  if (request.method != "GET") setup.method = request.method.c_str();
+  if (request.body) setup.body = &*request.body;
 
-  CURL* easy = t.easy;
-  auto check = [](CURLcode code, const char* what) -> std::optional<std::string> {
-    if (code == CURLE_OK) return std::nullopt;
-    return std::string("could not set up the request (") + what + "): " + curl_easy_strerror(code);
-  };
-#define VLM_SET(option, value)                                               \
-  if (auto failed = check(curl_easy_setopt(easy, option, value), #option)) { \
-    return failed;                                                           \
-  }
-  if (trust == TrustSetup::blob_per_connection) {
-    VLM_SET(CURLOPT_SSL_CTX_FUNCTION, static_cast<curl_ssl_ctx_callback>(nullptr));
-    curl_blob blob{const_cast<char*>(roots.pem().data()), roots.pem().size(), CURL_BLOB_NOCOPY};
-    VLM_SET(CURLOPT_CAINFO_BLOB, &blob);
-  }
-  if (request.method != "GET") VLM_SET(CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  if (request.body) {
-    VLM_SET(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    VLM_SET(CURLOPT_POSTFIELDS, request.body->data());
-  }
-#undef VLM_SET
-  return std::nullopt;
+  return net::configure_request(t.easy, setup);
 }
 
 HttpOutcome outcome_of(const Transfer& t, CURLcode code) {
@@ -213,7 +194,6 @@ void run_completion(const HttpRuntime::Completion& done, HttpOutcome outcome) {
 
 struct HttpRuntime::Impl {
   net::RootCertificates roots;
-  TrustSetup trust;
   HttpLimits limits;
   CURLM* multi = nullptr;
   std::mutex mutex;
@@ -224,8 +204,7 @@ struct HttpRuntime::Impl {
   std::mutex stop_mutex;  // one stop() at a time
   bool stopped = false;   // guarded by stop_mutex
 
-  Impl(net::RootCertificates r, TrustSetup t, HttpLimits l)
-      : roots(std::move(r)), trust(t), limits(l) {}
+  Impl(net::RootCertificates r, HttpLimits l) : roots(std::move(r)), limits(l) {}
 
   void run() {
     while (true) {
@@ -293,7 +272,7 @@ struct HttpRuntime::Impl {
     if (transfer->easy == nullptr) {
       return fail_before_start(*transfer, "could not create an HTTP transfer");
     }
-    if (auto failed = configure(*transfer, roots, trust, limits)) {
+    if (auto failed = configure(*transfer, roots, limits)) {
       return fail_before_start(*transfer, *failed);
     }
     CURLMcode added = curl_multi_add_handle(multi, transfer->easy);
@@ -330,8 +309,8 @@ struct HttpRuntime::Impl {
 
 HttpRuntime::HttpRuntime() : HttpRuntime(net::RootCertificates::built_in()) {}
 
-HttpRuntime::HttpRuntime(net::RootCertificates roots, TrustSetup trust, HttpLimits limits)
-    : impl_(std::make_unique<Impl>(std::move(roots), trust, limits)) {
+HttpRuntime::HttpRuntime(net::RootCertificates roots, HttpLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(roots), limits)) {
   if (limits.stall_limit.count() <= 0 || limits.max_body_bytes == 0) {
     throw std::invalid_argument("The HTTP runtime's limits must be positive.");
   }
