@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/fake_shell.hpp"
-#include "shell/facilities/updater_facility.hpp"
 #include "slow_update_server.hpp"
+#include "update/updater_facility.hpp"
 
 namespace {
 
@@ -31,7 +31,14 @@ class CountingApp : public fakes::FakeApp {
   std::mutex mutex;
 };
 
-double stop_ms(shell::UpdaterFacility& facility) {
+// Starts the facility as the shell does, with a context whose feed is `feed`.
+void start(update::UpdaterFacility& facility, std::string feed) {
+  shell::AppContext context;
+  context.updater = {std::move(feed), "a-key", "0.1.4", "org.radiovelmora.player"};
+  facility.start(context);
+}
+
+double stop_ms(update::UpdaterFacility& facility) {
   const auto began = Clock::now();
   facility.stop();
   return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
@@ -53,8 +60,8 @@ int main() {
   std::vector<double> during_check;
   for (int round = 1; round <= rounds; ++round) {
     CountingApp app;
-    shell::UpdaterFacility facility(
-        {server.url("/no-answer"), "a-key", "0.1.4", "org.radiovelmora.player"});
+    update::UpdaterFacility facility;
+    start(facility, server.url("/no-answer"));
     shell::CommandReply reply = [](Result<nlohmann::ordered_json>) {};
     facility.handle(app, "check", {{"timeout", 600000}}, reply);
     server.wait_for_requests("/no-answer", round);
@@ -65,8 +72,8 @@ int main() {
   std::vector<double> during_download;
   for (int round = 1; round <= rounds; ++round) {
     CountingApp app;
-    shell::UpdaterFacility facility(
-        {server.url("/update.json"), "a-key", "0.1.4", "org.radiovelmora.player"});
+    update::UpdaterFacility facility;
+    start(facility, server.url("/update.json"));
     auto offered = std::make_shared<std::promise<long long>>();
     shell::CommandReply on_offer = [offered](Result<nlohmann::ordered_json> offer) {
       offered->set_value(offer.ok() && offer->is_object() ? offer->at("rid").get<long long>() : -1);

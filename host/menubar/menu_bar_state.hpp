@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "menubar/poisonable_mutex.hpp"
+#include "core/poisonable_mutex.hpp"
 #include "shell/menu.hpp"
 
 namespace vlm::menubar {

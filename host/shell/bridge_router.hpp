@@ -21,7 +21,6 @@ class BridgeRouter {
         handler_(handler) {}
 
   void route(const BridgeMessage& message, CommandReply reply);
-  void set_handler(CommandHandler* handler) { handler_ = handler; }
 
  private:
   App& app_;

@@ -11,7 +11,6 @@
 #include "menubar/menu_sync.hpp"
 #include "shell/facilities/notification_facility.hpp"
 #include "shell/facilities/process_facility.hpp"
-#include "shell/facilities/updater_facility.hpp"
 #include "shell/media_session.hpp"
 #include "shell/shell_builder.hpp"
 #include "shell/single_instance.hpp"
@@ -19,6 +18,7 @@
 #include "startup/launch_settings.hpp"
 #include "startup/setup_step.hpp"
 #include "station/station_commands.hpp"
+#include "update/updater_facility.hpp"
 
 using namespace vlm;
 
@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
   startup::LaunchSettings launch = startup::launch_settings(argc, argv);
   shell::ShellBuilder builder;
 
-  auto updater = std::make_unique<shell::UpdaterFacility>(launch.context.updater);
-  shell::UpdaterFacility& updater_in_shell = *updater;
+  // The updater takes its settings from the application context once the shell runs.
+  auto updater = std::make_unique<update::UpdaterFacility>();
+  update::UpdaterFacility& updater_in_shell = *updater;
   builder.install(std::make_unique<shell::ProcessFacility>())
       .install(std::move(updater))
       .install(std::make_unique<shell::NotificationFacility>(std::string(config::product_name)));

@@ -1,8 +1,5 @@
 #include "station/http_runtime.hpp"
 
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -13,16 +10,15 @@
 #include <string_view>
 #include <thread>
 
+#include "net/curl_setup.hpp"
+
 namespace vlm::station {
 
 namespace {
 
-constexpr long max_redirects = 10;
 constexpr int idle_poll_ms = 60'000;
 // After a failed poll the loop waits this long before it tries again, instead of spinning.
 constexpr int failed_poll_pause_ms = 100;
-constexpr long keepalive_idle_s = 60;
-constexpr long keepalive_interval_s = 30;
 
 std::string size_text(std::size_t bytes) {
   if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0) {
@@ -129,80 +125,31 @@ size_t on_body_data(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-CURLcode install_shared_store(CURL*, void* ssl_ctx, void* store) {
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(store));
-  return CURLE_OK;
-}
-
 // Every option of a new default client. Returns the first option that could not be set.
-std::optional<std::string> configure(Transfer& t, const RootCertificates& roots, TrustSetup trust,
+std::optional<std::string> configure(Transfer& t, const net::RootCertificates& roots,
                                      const HttpLimits& limits) {
-  CURL* easy = t.easy;
   const HttpRequest& request = t.request;
-  auto check = [](CURLcode code, const char* what) -> std::optional<std::string> {
-    if (code == CURLE_OK) return std::nullopt;
-    return std::string("could not set up the request (") + what + "): " + curl_easy_strerror(code);
-  };
-#define VLM_SET(option, value)                                               \
-  if (auto failed = check(curl_easy_setopt(easy, option, value), #option)) { \
-    return failed;                                                           \
-  }
-
-  VLM_SET(CURLOPT_URL, request.url.c_str());
-  VLM_SET(CURLOPT_PROTOCOLS_STR, "http,https");
-  VLM_SET(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  VLM_SET(CURLOPT_NOSIGNAL, 1L);
-  VLM_SET(CURLOPT_ERRORBUFFER, t.error_text);
-  // A new client each time: no connection kept or taken from an earlier request.
-  VLM_SET(CURLOPT_FRESH_CONNECT, 1L);
-  VLM_SET(CURLOPT_FORBID_REUSE, 1L);
+  net::RequestSetup setup;
+  setup.url = request.url.c_str();
+  setup.roots = &roots;
+  setup.error_text = t.error_text;
+  setup.follow_redirects = request.follow_redirects;
+  setup.use_proxy = request.use_proxy;
   // No limit on a whole request; only a transfer that stalls ends. While connecting nothing
   // arrives for the program, so the connect phase gets the stall limit as a whole.
-  const long stall_seconds = static_cast<long>(limits.stall_limit.count());
-  VLM_SET(CURLOPT_TIMEOUT_MS, 0L);
-  VLM_SET(CURLOPT_CONNECTTIMEOUT_MS, stall_seconds * 1000L);
-  VLM_SET(CURLOPT_LOW_SPEED_LIMIT, 1L);
-  VLM_SET(CURLOPT_LOW_SPEED_TIME, stall_seconds);
-  VLM_SET(CURLOPT_TCP_KEEPALIVE, 1L);
-  VLM_SET(CURLOPT_TCP_KEEPIDLE, keepalive_idle_s);
-  VLM_SET(CURLOPT_TCP_KEEPINTVL, keepalive_interval_s);
-  if (!request.use_proxy) VLM_SET(CURLOPT_NOPROXY, "*");
-  if (request.follow_redirects) {
-    VLM_SET(CURLOPT_FOLLOWLOCATION, 1L);
-    VLM_SET(CURLOPT_MAXREDIRS, max_redirects);
-  }
-  // Certificates are checked against our roots only, never the machine's store.
-  VLM_SET(CURLOPT_SSL_VERIFYPEER, 1L);
-  VLM_SET(CURLOPT_SSL_VERIFYHOST, 2L);
-  VLM_SET(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-  VLM_SET(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  if (trust == TrustSetup::shared_store) {
-    VLM_SET(CURLOPT_SSL_CTX_FUNCTION, install_shared_store);
-    VLM_SET(CURLOPT_SSL_CTX_DATA, static_cast<void*>(roots.store()));
-  } else {
-    curl_blob blob{const_cast<char*>(roots.pem().data()), roots.pem().size(), CURL_BLOB_NOCOPY};
-    VLM_SET(CURLOPT_CAINFO_BLOB, &blob);
-  }
-  // A proxy's CONNECT reply would otherwise look like the server's response.
-  VLM_SET(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  VLM_SET(CURLOPT_HEADERFUNCTION, on_header_line);
-  VLM_SET(CURLOPT_HEADERDATA, static_cast<void*>(&t));
-  VLM_SET(CURLOPT_WRITEFUNCTION, on_body_data);
-  VLM_SET(CURLOPT_WRITEDATA, static_cast<void*>(&t));
-
-  if (request.method != "GET") VLM_SET(CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  if (request.body) {
-    VLM_SET(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    VLM_SET(CURLOPT_POSTFIELDS, request.body->data());
-  }
+  setup.limits.connect = limits.stall_limit;
+  setup.limits.stall = limits.stall_limit;
+  setup.callbacks = {on_header_line, on_body_data, nullptr, &t};
   for (const std::string& header : request.headers) {
     curl_slist* grown = curl_slist_append(t.header_list, header.c_str());
     if (grown == nullptr) return std::string("could not set up the request headers");
     t.header_list = grown;
   }
-  if (t.header_list != nullptr) VLM_SET(CURLOPT_HTTPHEADER, t.header_list);
-#undef VLM_SET
-  return std::nullopt;
+  setup.headers = t.header_list;
+  if (request.method != "GET") setup.method = request.method.c_str();
+  if (request.body) setup.body = &*request.body;
+
+  return net::configure_request(t.easy, setup);
 }
 
 HttpOutcome outcome_of(const Transfer& t, CURLcode code) {
@@ -246,8 +193,7 @@ void run_completion(const HttpRuntime::Completion& done, HttpOutcome outcome) {
 }  // namespace
 
 struct HttpRuntime::Impl {
-  RootCertificates roots;
-  TrustSetup trust;
+  net::RootCertificates roots;
   HttpLimits limits;
   CURLM* multi = nullptr;
   std::mutex mutex;
@@ -258,7 +204,7 @@ struct HttpRuntime::Impl {
   std::mutex stop_mutex;  // one stop() at a time
   bool stopped = false;   // guarded by stop_mutex
 
-  Impl(RootCertificates r, TrustSetup t, HttpLimits l) : roots(std::move(r)), trust(t), limits(l) {}
+  Impl(net::RootCertificates r, HttpLimits l) : roots(std::move(r)), limits(l) {}
 
   void run() {
     while (true) {
@@ -326,7 +272,7 @@ struct HttpRuntime::Impl {
     if (transfer->easy == nullptr) {
       return fail_before_start(*transfer, "could not create an HTTP transfer");
     }
-    if (auto failed = configure(*transfer, roots, trust, limits)) {
+    if (auto failed = configure(*transfer, roots, limits)) {
       return fail_before_start(*transfer, *failed);
     }
     CURLMcode added = curl_multi_add_handle(multi, transfer->easy);
@@ -361,10 +307,10 @@ struct HttpRuntime::Impl {
   }
 };
 
-HttpRuntime::HttpRuntime() : HttpRuntime(RootCertificates::built_in()) {}
+HttpRuntime::HttpRuntime() : HttpRuntime(net::RootCertificates::built_in()) {}
 
-HttpRuntime::HttpRuntime(RootCertificates roots, TrustSetup trust, HttpLimits limits)
-    : impl_(std::make_unique<Impl>(std::move(roots), trust, limits)) {
+HttpRuntime::HttpRuntime(net::RootCertificates roots, HttpLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(roots), limits)) {
   if (limits.stall_limit.count() <= 0 || limits.max_body_bytes == 0) {
     throw std::invalid_argument("The HTTP runtime's limits must be positive.");
   }

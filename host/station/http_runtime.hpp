@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "station/root_certificates.hpp"
+#include "net/root_certificates.hpp"
 
 namespace vlm::station {
 
@@ -52,12 +52,6 @@ struct HttpOutcome {
   bool body_complete() const { return status.has_value() && !failure.has_value(); }
 };
 
-// How each connection gets the trusted roots.
-enum class TrustSetup {
-  shared_store,         // one parsed store handed to every connection (the default)
-  blob_per_connection,  // libcurl parses the PEM text again for each connection
-};
-
 // What keeps a bad server from growing the process without end. Neither limits a slow answer
 // that keeps moving: there is no time-out on a whole request.
 struct HttpLimits {
@@ -74,8 +68,7 @@ class HttpRuntime {
 
   // Trusts the compiled-in roots (public set plus the profile's extra root).
   HttpRuntime();
-  explicit HttpRuntime(RootCertificates roots, TrustSetup trust = TrustSetup::shared_store,
-                       HttpLimits limits = {});
+  explicit HttpRuntime(net::RootCertificates roots, HttpLimits limits = {});
   // Stops first (see stop()).
   ~HttpRuntime();
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.hpp"
-#include "station/reason_phrase.hpp"
+#include "net/reason_phrase.hpp"
 
 namespace vlm::station {
 
@@ -73,7 +73,7 @@ Result<nlohmann::ordered_json> like_reply(LikeAction action, const HttpOutcome& 
   if (status >= 200 && status <= 299) return nlohmann::ordered_json(nullptr);
   // A body that could not be read in full counts as empty.
   std::string body = outcome.body_complete() ? utf8::replace_invalid(outcome.body) : std::string();
-  return make_error(sync_failed_prefix(action) + status_line_text(status) + " " + body);
+  return make_error(sync_failed_prefix(action) + net::status_line_text(status) + " " + body);
 }
 
 }  // namespace vlm::station

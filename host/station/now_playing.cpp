@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_fields.hpp"
-#include "station/json_reading.hpp"
+#include "net/json_reading.hpp"
 
 namespace vlm::station {
 
@@ -105,7 +105,7 @@ NowPlayingState now_playing_state_from_document(const nlohmann::json& document,
 
 Result<NowPlayingState> now_playing_state_from_body(std::string_view body,
                                                     const StationSettings& settings) {
-  auto document = parse_json_document(body);
+  auto document = net::parse_json_document(body);
   if (!document) return make_error(document.error());
   return now_playing_state_from_document(*document, settings);
 }

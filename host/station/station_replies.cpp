@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.hpp"
+#include "net/reason_phrase.hpp"
 #include "station/now_playing.hpp"
-#include "station/reason_phrase.hpp"
 
 namespace vlm::station {
 
@@ -28,7 +28,7 @@ std::optional<Error> check_outcome(const HttpOutcome& outcome, const Sentences& 
   }
   const long status = *outcome.status;
   if (status < 200 || status > 299) {
-    return make_error(sentences.request_failed + status_line_text(status));
+    return make_error(sentences.request_failed + net::status_line_text(status));
   }
   if (outcome.failure) return make_error(sentences.payload_invalid + *outcome.failure);
   return std::nullopt;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_fields.hpp"
-#include "station/json_reading.hpp"
+#include "net/json_reading.hpp"
 
 namespace vlm::update {
 
@@ -81,7 +81,7 @@ Status read_files(const nlohmann::json& root, BundleManifest& manifest) {
 
 Result<BundleManifest> parse_bundle_manifest(std::string_view text) {
   if (text.size() > max_manifest_bytes) return invalid("larger than 8 MiB");
-  auto document = station::parse_json_document(text);
+  auto document = net::parse_json_document(text);
   if (!document) return invalid(document.error());
   const nlohmann::json& root = *document;
   if (!root.is_object()) return invalid("not a JSON object");

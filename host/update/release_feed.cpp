@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "station/json_reading.hpp"
+#include "net/json_reading.hpp"
 
 namespace vlm::update {
 
@@ -94,7 +94,7 @@ Result<ReleaseFeed> parse_release_feed(std::span<const unsigned char> bytes) {
 
 Result<ReleaseFeed> parse_release_feed(std::string_view text) {
   if (text.size() > max_feed_bytes) return invalid("larger than 1 MiB");
-  auto document = station::parse_json_document(text);
+  auto document = net::parse_json_document(text);
   if (!document) return invalid(document.error());
   const nlohmann::json& root = *document;
   if (!root.is_object()) return invalid("not a JSON object");

@@ -1,15 +1,13 @@
 #include "update/update_client.hpp"
 
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
-#include "station/reason_phrase.hpp"
+#include "net/curl_setup.hpp"
+#include "net/reason_phrase.hpp"
 
 namespace vlm::update {
 
@@ -18,11 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-
-CURLcode install_shared_store(CURL*, void* ssl_ctx, void* store) {
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(store));
-  return CURLE_OK;
-}
 
 // One transfer's state, shared with libcurl's callbacks.
 struct Transfer {
@@ -125,39 +118,19 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
 
 // Sets every option of one updater request. Returns false when libcurl refuses one.
 bool configure(Transfer& t, const std::string& url, const char* accept, const char* redirect_to,
-               HeaderList& headers) {
-  CURL* easy = t.easy;
-  bool ok = true;
-  auto set = [&](CURLoption option, auto value) {
-    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
-  };
-  set(CURLOPT_URL, url.c_str());
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, redirect_to);
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, 10L);
-  set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_ERRORBUFFER, t.error_text);
-  set(CURLOPT_FRESH_CONNECT, 1L);
-  set(CURLOPT_FORBID_REUSE, 1L);
-  set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set(CURLOPT_SSL_VERIFYHOST, 2L);
-  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-  set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_SSL_CTX_FUNCTION, install_shared_store);
-  set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(t.http->roots.store()));
-  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  set(CURLOPT_USERAGENT, t.http->user_agent.c_str());
-  set(CURLOPT_HEADERFUNCTION, on_header);
-  set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
-  set(CURLOPT_WRITEFUNCTION, on_body);
-  set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
-  set(CURLOPT_NOPROGRESS, 0L);
-  set(CURLOPT_XFERINFOFUNCTION, on_progress);
-  set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+               net::TimeLimits limits, HeaderList& headers) {
   headers.reset(curl_slist_append(nullptr, (std::string("Accept: ") + accept).c_str()));
-  set(CURLOPT_HTTPHEADER, headers.get());
-  return ok && headers;
+  if (!headers) return false;
+  net::RequestSetup setup;
+  setup.url = url.c_str();
+  setup.roots = &t.http->roots;
+  setup.error_text = t.error_text;
+  setup.redirect_protocols = redirect_to;
+  setup.user_agent = t.http->user_agent.c_str();
+  setup.headers = headers.get();
+  setup.limits = limits;
+  setup.callbacks = {on_header, on_body, on_progress, &t};
+  return !net::configure_request(t.easy, setup);
 }
 
 // curl_easy_perform, but one that notices the cancel flag within `cancel_check` even while
@@ -227,11 +200,9 @@ Result<std::optional<UpdateOffer>> check_for_update(const UpdaterHttp& http,
     t.max_body = max_feed_bytes;
     HeaderList headers(nullptr, curl_slist_free_all);
     // The feed stays on https, also through redirects.
-    if (!configure(t, endpoint, "application/json", "https", headers) ||
-        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.limit.count())) !=
-            CURLE_OK ||
-        curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(request.limit.count())) != CURLE_OK)
+    if (!configure(t, endpoint, "application/json", "https",
+                   {.connect = request.limit, .total = request.limit, .stall = std::nullopt},
+                   headers))
       return make_error("Could not set up the update request");
 
     const CURLcode code = perform(t);
@@ -274,10 +245,10 @@ Result<std::string> download_update(const UpdaterHttp& http, const DownloadReque
       request.min_bytes_per_second * static_cast<std::uint64_t>(request.idle_limit.count()) / 1000;
   HeaderList headers(nullptr, curl_slist_free_all);
   const long total_ms = static_cast<long>(request.total_limit.count());
-  const long connect_ms = std::min(static_cast<long>(request.idle_limit.count()), total_ms);
-  if (!configure(t, request.url, "application/octet-stream", "http,https", headers) ||
-      curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) != CURLE_OK ||
-      curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, total_ms) != CURLE_OK)
+  const net::TimeLimits limits{.connect = std::min(request.idle_limit, request.total_limit),
+                               .total = request.total_limit,
+                               .stall = std::nullopt};
+  if (!configure(t, request.url, "application/octet-stream", "http,https", limits, headers))
     return make_error("Could not set up the download request");
 
   const CURLcode code = perform(t);
@@ -288,7 +259,7 @@ Result<std::string> download_update(const UpdaterHttp& http, const DownloadReque
     return make_error(std::string(download_too_long_error) + std::to_string(total_ms) + " ms");
   if (code != CURLE_OK && !t.stopped_by_status) return make_error(failure_text(t, code));
   if (status < 200 || status > 299)
-    return make_error("Download request failed with status: " + station::status_line_text(status));
+    return make_error("Download request failed with status: " + net::status_line_text(status));
   if (!t.started && progress.started) {
     // An empty body: the listener still hears the whole sequence.
     curl_off_t declared = -1;

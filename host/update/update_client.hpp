@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "station/root_certificates.hpp"
+#include "net/root_certificates.hpp"
 #include "update/release_feed.hpp"
 
 namespace vlm::update {
@@ -37,7 +37,7 @@ inline constexpr std::uint64_t download_min_bytes_per_second = 1024;
 Status check_endpoints(const std::vector<std::string>& endpoints);
 
 struct UpdaterHttp {
-  station::RootCertificates roots = station::RootCertificates::built_in();
+  net::RootCertificates roots = net::RootCertificates::built_in();
   std::string user_agent;
   // Checked while waiting; a request in flight ends soon after it turns true.
   const std::atomic<bool>* cancelled = nullptr;

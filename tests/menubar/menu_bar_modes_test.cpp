@@ -23,7 +23,7 @@ class MenuBarModes : public ::testing::Test {
     app.factory.changes.clear();
   }
   void choose(const std::string& id) { app.factory.tray->on_menu_event(id); }
-  bool flag(vlm::menubar::PoisonableMutex<bool>& lock) { return **lock.lock(); }
+  bool flag(vlm::PoisonableMutex<bool>& lock) { return **lock.lock(); }
 
   FakeApp app;
   FakeWindow& window = app.add_window("main");

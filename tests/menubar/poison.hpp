@@ -2,7 +2,7 @@
 // Poisons a lock the way it happens in the program: a holder's scope is left by an exception.
 #include <stdexcept>
 
-#include "menubar/poisonable_mutex.hpp"
+#include "core/poisonable_mutex.hpp"
 
 namespace vlm::menubar::testing {
 

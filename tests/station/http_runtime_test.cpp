@@ -49,7 +49,7 @@ class HttpRuntimeResponses : public ::testing::Test {
   }
 
   CannedHttpServer server_;
-  HttpRuntime http_{RootCertificates::public_only()};
+  HttpRuntime http_{net::RootCertificates::public_only()};
 };
 
 TEST_F(HttpRuntimeResponses, FollowsRedirectsToTheFinalResponse) {
@@ -127,8 +127,7 @@ TEST_F(HttpRuntimeResponses, ACompletionThatThrowsLeavesTheRuntimeWorking) {
 }
 
 TEST_F(HttpRuntimeResponses, BodiesOverTheLimitAreNotReadFurther) {
-  HttpRuntime small{RootCertificates::public_only(), TrustSetup::shared_store,
-                    HttpLimits{.max_body_bytes = 1000}};
+  HttpRuntime small{net::RootCertificates::public_only(), HttpLimits{.max_body_bytes = 1000}};
   server_.answer("/fits", response("200 OK", "", std::string(1000, 'a')));
   server_.answer("/big", response("200 OK", "", std::string(1001, 'b')));
   server_.answer("/big-error", response("500 Internal Server Error", "", std::string(5000, 'c')));

@@ -313,17 +313,15 @@ TEST_F(StationIntegration, CertificateFromAnUntrustedAuthorityFails) {
   ::setenv("SSL_CERT_FILE", demo::demo_ca_pem_path().c_str(), 1);
   ::setenv("SSL_CERT_DIR", std::filesystem::path(demo::demo_ca_pem_path()).parent_path().c_str(),
            1);
-  for (TrustSetup trust : {TrustSetup::shared_store, TrustSetup::blob_per_connection}) {
-    HttpRuntime without_demo_root(RootCertificates::public_only(), trust);
-    auto reply = now_playing(without_demo_root);
-    ASSERT_FALSE(reply);
-    EXPECT_TRUE(reply.error().starts_with("Now playing request failed: SSL certificate problem"))
-        << reply.error();
+  HttpRuntime without_demo_root(net::RootCertificates::public_only());
+  auto reply = now_playing(without_demo_root);
+  ASSERT_FALSE(reply);
+  EXPECT_TRUE(reply.error().starts_with("Now playing request failed: SSL certificate problem"))
+      << reply.error();
 
-    HttpRuntime with_demo_root(RootCertificates::built_in(), trust);
-    auto trusted = now_playing(with_demo_root);
-    EXPECT_TRUE(trusted) << trusted.error();
-  }
+  HttpRuntime with_demo_root(net::RootCertificates::built_in());
+  auto trusted = now_playing(with_demo_root);
+  EXPECT_TRUE(trusted) << trusted.error();
   ::unsetenv("SSL_CERT_FILE");
   ::unsetenv("SSL_CERT_DIR");
 }
@@ -376,7 +374,7 @@ std::size_t open_descriptors() {
 // likes and the feed answer throughout.
 TEST_F(StationIntegration, NowPlayingThatNeverAnswersPilesNothingUp) {
   constexpr std::size_t in_flight_limit = 4;
-  HttpRuntime http(RootCertificates::built_in(), TrustSetup::shared_store,
+  HttpRuntime http(net::RootCertificates::built_in(),
                    HttpLimits{.stall_limit = std::chrono::seconds(2)});
   station_->set_route_hang(now_playing_path);
   const std::size_t before = open_descriptors();

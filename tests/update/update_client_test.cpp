@@ -21,7 +21,7 @@ class UpdateClient : public ::testing::Test {
   void SetUp() override { station->reset_routes(); }
 
   UpdaterHttp http() {
-    UpdaterHttp http{station::RootCertificates::built_in(), "radio-velmora-updater/test"};
+    UpdaterHttp http{net::RootCertificates::built_in(), "radio-velmora-updater/test"};
     return http;
   }
   CheckRequest request(std::chrono::milliseconds limit = default_limit) {

@@ -11,13 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/fake_shell.hpp"
-#include "shell/facilities/updater_facility.hpp"
 #include "slow_update_server.hpp"
+#include "update/updater_facility.hpp"
 
 namespace vlm::shell {
 namespace {
 
 using Answer = Result<nlohmann::ordered_json>;
+using update::UpdaterFacility;
 using update::testing::SlowUpdateServer;
 
 // Work handed to the main thread waits until the test runs it, as the main loop would.
@@ -61,9 +62,11 @@ class MainLoopApp : public fakes::FakeApp {
 
 class UpdaterFacilityTest : public ::testing::Test {
  protected:
-  UpdaterFacility make_facility(const std::string& feed_path) {
-    return UpdaterFacility(
-        UpdaterSettings{server.url(feed_path), "a-key", "0.1.4", "org.radiovelmora.player"});
+  // Starts the facility as the shell does, with a context whose feed is `feed_path`.
+  void start(UpdaterFacility& facility, const std::string& feed_path) {
+    AppContext context;
+    context.updater = {server.url(feed_path), "a-key", "0.1.4", "org.radiovelmora.player"};
+    facility.start(context);
   }
 
   // Sends one operation; the answer lands in the returned slot once the main loop runs it.
@@ -91,7 +94,8 @@ class UpdaterFacilityTest : public ::testing::Test {
 };
 
 TEST_F(UpdaterFacilityTest, QuitDuringACheckEndsTheRequest) {
-  UpdaterFacility facility = make_facility("/no-answer");
+  UpdaterFacility facility;
+  start(facility, "/no-answer");
   auto check = send(facility, "check", {{"timeout", 600000}});
   ASSERT_TRUE(server.wait_for_requests("/no-answer", 1));
 
@@ -105,7 +109,8 @@ TEST_F(UpdaterFacilityTest, QuitDuringACheckEndsTheRequest) {
 
 TEST_F(UpdaterFacilityTest, QuitDuringADownloadEndsItUnfinished) {
   server.set_feed(update::testing::feed_offering(server.url("/trickle?piece=512&every=20")));
-  UpdaterFacility facility = make_facility("/update.json");
+  UpdaterFacility facility;
+  start(facility, "/update.json");
   const long long rid = offered_rid(facility);
 
   auto download =
@@ -119,7 +124,8 @@ TEST_F(UpdaterFacilityTest, QuitDuringADownloadEndsItUnfinished) {
 
 TEST_F(UpdaterFacilityTest, ACheckDuringADownloadLeavesItsHandleStale) {
   server.set_feed(update::testing::feed_offering(server.url("/held-body?length=4096")));
-  UpdaterFacility facility = make_facility("/update.json");
+  UpdaterFacility facility;
+  start(facility, "/update.json");
   const long long first = offered_rid(facility);
 
   auto download = send(facility, "download", {{"rid", first}, {"onEvent", "vlm-update-a"}});

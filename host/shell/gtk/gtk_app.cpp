@@ -270,7 +270,26 @@ gboolean GtkApp::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEve
 Status GtkApp::create_main_window(BridgeRouter* router) {
   router_ = router;
   const WindowConfig& config = context_.main_window;
+  auto web_context = create_web_context();
+  if (!web_context) return Error{web_context.error()};
+  auto content = create_bridge_content(config);
+  if (!content) {
+    g_object_unref(*web_context);
+    return Error{content.error()};
+  }
+  create_web_view(*web_context, *content);
+  GtkWidget* window = create_window(config);
 
+  webkit_web_view_load_uri(web_view_, config.url.c_str());
+  gtk_widget_show_all(window);
+  if (!config.visible) gtk_widget_hide(window);
+  if (config.focused) gtk_window_present(GTK_WINDOW(window));
+  return {};
+}
+
+// The web context of the page: its data folders, caches, sandbox, the app scheme and the
+// certificate the build trusts.
+Result<WebKitWebContext*> GtkApp::create_web_context() {
   // Local storage lives in the user's data folder under the identifier, between runs.
   const std::string data_dir =
       std::string(g_get_user_data_dir()) + "/" + context_.identity.identifier;
@@ -300,15 +319,21 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
     if (!certificate) {
       std::string message = error->message;
       g_error_free(error);
+      g_object_unref(web_context);
       return make_error("The trusted certificate is invalid: " + message);
     }
     for (const std::string& host : context_.tls.hosts)
       webkit_web_context_allow_tls_certificate_for_host(web_context, certificate, host.c_str());
     g_object_unref(certificate);
   }
+  return web_context;
+}
 
+// The bridge: this launch's key, the script injected into the page's top frame and the
+// message handler that answers it.
+Result<WebKitUserContentManager*> GtkApp::create_bridge_content(const WindowConfig& config) {
   auto key = new_bridge_key();
-  if (!key) return make_error(key.error());
+  if (!key) return Error{key.error()};
   bridge_key_ = std::move(*key);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string allowed_pattern = uri_origin(config.url) + "/*";
@@ -321,7 +346,12 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   g_signal_connect(content, "script-message-with-reply-received::vlm",
                    G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "vlm", nullptr);
+  return content;
+}
 
+// The web view over `web_context` and `content` (both handed over): its settings and the
+// signals the app answers.
+void GtkApp::create_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content) {
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
@@ -351,7 +381,10 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
                    G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }), nullptr);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                    this);
+}
 
+// The top-level window around the web view, with its size, look, hide guard and Ctrl+Q.
+GtkWidget* GtkApp::create_window(const WindowConfig& config) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
   gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
@@ -402,12 +435,7 @@ Status GtkApp::create_main_window(BridgeRouter* router) {
   // With no window left, the application ends.
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }),
                    nullptr);
-
-  webkit_web_view_load_uri(web_view_, config.url.c_str());
-  gtk_widget_show_all(window);
-  if (!config.visible) gtk_widget_hide(window);
-  if (config.focused) gtk_window_present(GTK_WINDOW(window));
-  return {};
+  return window;
 }
 
 }  // namespace vlm::shell::gtk

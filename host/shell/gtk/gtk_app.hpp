@@ -49,6 +49,11 @@ class GtkApp final : public App {
                                   WebKitHitTestResult*, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self);
+  // The steps of create_main_window.
+  Result<WebKitWebContext*> create_web_context();
+  Result<WebKitUserContentManager*> create_bridge_content(const WindowConfig& config);
+  void create_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content);
+  GtkWidget* create_window(const WindowConfig& config);
   void show_page_failure();
   bool is_app_uri(std::string_view uri) const;
   void open_new_window(const std::string& uri);

@@ -45,7 +45,10 @@ int ShellBuilder::run(AppContext context) {
   auto window_facility = std::make_unique<gtk::WindowFacility>(main_window);
 
   std::vector<Facility*> facilities{window_facility.get()};
-  for (auto& facility : facilities_) facilities.push_back(facility.get());
+  for (auto& facility : facilities_) {
+    facility->start(context);
+    facilities.push_back(facility.get());
+  }
   CommandHandler* handler =
       handler_ ? handler_ : (handler_factory_ ? handler_factory_(app) : nullptr);
   BridgeRouter router(app, context.main_window_permissions, facilities, handler);

@@ -1,10 +1,10 @@
-#include "station/reason_phrase.hpp"
+#include "net/reason_phrase.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-namespace vlm::station {
+namespace vlm::net {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::string status_line_text(long status) {
   return std::to_string(status) + " " + std::string(reason_phrase(status));
 }
 
-}  // namespace vlm::station
+}  // namespace vlm::net

@@ -1,4 +1,4 @@
-#include "shell/facilities/updater_facility.hpp"
+#include "update/updater_facility.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -10,7 +10,10 @@
 #include "update/bundle_manifest.hpp"
 #include "update/installer.hpp"
 
-namespace vlm::shell {
+namespace vlm::update {
+
+using shell::App;
+using shell::CommandReply;
 
 namespace {
 
@@ -18,6 +21,7 @@ using Answer = Result<nlohmann::ordered_json>;
 
 constexpr std::string_view no_key_error = "This build has no update key; updates are turned off.";
 constexpr std::string_view stopped_error = "The updater has stopped.";
+constexpr std::string_view not_started_error = "The updater has not started.";
 // A page that reloads may ask again while its earlier check still runs; more than this wait
 // for no good reason.
 constexpr std::size_t max_waiting_checks = 2;
@@ -62,14 +66,19 @@ Result<long long> rid_of(const nlohmann::json& args, std::string_view command) {
 
 }  // namespace
 
-UpdaterFacility::UpdaterFacility(UpdaterSettings settings)
-    : settings_(std::move(settings)),
-      installed_(update::installed_folder_of("/proc/self/exe")),
+UpdaterFacility::UpdaterFacility()
+    : disabled_(std::string(not_started_error)),
+      installed_(installed_folder_of("/proc/self/exe")),
       checks_(max_waiting_checks),
       installs_(max_waiting_installs) {
-  http_.user_agent = "radio-velmora-updater/" + settings_.current_version;
   http_.cancelled = &stopping_;
-  if (Status secure = update::check_endpoints({settings_.endpoint}); !secure)
+}
+
+void UpdaterFacility::start(const shell::AppContext& context) {
+  settings_ = context.updater;
+  http_.user_agent = "radio-velmora-updater/" + settings_.current_version;
+  disabled_.reset();
+  if (Status secure = check_endpoints({settings_.endpoint}); !secure)
     disabled_ = secure.error();
   else if (settings_.public_key.empty())
     disabled_ = std::string(no_key_error);
@@ -102,18 +111,16 @@ bool UpdaterFacility::handle(App& app, std::string_view operation, const nlohman
 
 void UpdaterFacility::tidy_previous_install() {
   // Only a folder this build may replace is ever tidied.
-  if (disabled_ || !installed_ || !update::read_bundle_manifest(*installed_)) return;
-  if (Status tidied = update::recover_interrupted_install(*installed_); !tidied)
+  if (disabled_ || !installed_ || !read_bundle_manifest(*installed_)) return;
+  if (Status tidied = recover_interrupted_install(*installed_); !tidied)
     std::fprintf(stderr, "VLM updater could not tidy an earlier install: %s\n",
                  tidied.error().c_str());
 }
 
 void UpdaterFacility::check(App& app, const nlohmann::json& args, CommandReply reply) {
   if (disabled_) return reply(make_error(*disabled_));
-  update::CheckRequest request{{settings_.endpoint},
-                               settings_.current_version,
-                               update::build_platform_keys(),
-                               update::default_limit};
+  CheckRequest request{
+      {settings_.endpoint}, settings_.current_version, build_platform_keys(), default_limit};
   if (const auto timeout = args.find("timeout"); timeout != args.end() && timeout->is_number() &&
                                                  timeout->get<double>() > 0 &&
                                                  timeout->get<double>() < 3'600'000)
@@ -123,10 +130,10 @@ void UpdaterFacility::check(App& app, const nlohmann::json& args, CommandReply r
   auto shared_reply = std::make_shared<CommandReply>(std::move(reply));
   const bool posted = checks_.post([this, &app, request, shared_reply] {
     Answer answer = contained([&]() -> Answer {
-      auto outcome = update::check_for_update(http_, request);
+      auto outcome = check_for_update(http_, request);
       if (!outcome) return Error{outcome.error()};
       if (!outcome->has_value()) return nlohmann::ordered_json();
-      const update::UpdateOffer& offer = **outcome;
+      const UpdateOffer& offer = **outcome;
       nlohmann::ordered_json description;
       description["rid"] = offers_.publish(offer);
       description["currentVersion"] = offer.current_version;
@@ -142,19 +149,18 @@ void UpdaterFacility::check(App& app, const nlohmann::json& args, CommandReply r
         make_error(stopping_ ? std::string(stopped_error) : "An update check is already waiting."));
 }
 
-Status UpdaterFacility::install_archive(const std::string& archive,
-                                        const update::UpdateOffer& offer) {
+Status UpdaterFacility::install_archive(const std::string& archive, const UpdateOffer& offer) {
   if (!installed_) return Error{installed_.error()};
-  update::InstallRequest request;
+  InstallRequest request;
   request.archive = {reinterpret_cast<const unsigned char*>(archive.data()), archive.size()};
   request.public_key_base64 = settings_.public_key;
   request.signature_base64 = offer.download.signature;
   request.installed = *installed_;
   request.identifier = settings_.identifier;
   request.current_version = settings_.current_version;
-  request.platform_keys = update::build_platform_keys();
+  request.platform_keys = build_platform_keys();
   request.cancelled = &stopping_;
-  return update::install_update(request);
+  return install_update(request);
 }
 
 void UpdaterFacility::download(App& app, const nlohmann::json& args, CommandReply reply,
@@ -176,7 +182,7 @@ void UpdaterFacility::download(App& app, const nlohmann::json& args, CommandRepl
       app.run_on_main([&app, event, payload = std::move(payload)] { app.emit(event, payload); });
     };
     Answer answer = contained([&]() -> Answer {
-      update::DownloadProgress progress;
+      DownloadProgress progress;
       progress.started = [&](std::optional<std::uint64_t> length) {
         nlohmann::json data = nlohmann::json::object();
         if (length) data["contentLength"] = *length;
@@ -187,7 +193,7 @@ void UpdaterFacility::download(App& app, const nlohmann::json& args, CommandRepl
       };
       progress.finished = [&] { emit({{"event", "Finished"}}); };
 
-      auto archive = update::download_update(http_, {job.offer.download.url}, progress);
+      auto archive = download_update(http_, {job.offer.download.url}, progress);
       if (!archive) return Error{archive.error()};
       if (then_install) return answer_of(install_archive(*archive, job.offer));
       return answer_of(offers_.keep_download(job, std::move(*archive)));
@@ -208,7 +214,7 @@ void UpdaterFacility::install(App& app, const nlohmann::json& args, CommandReply
   auto job = offers_.start_install(*rid);
   if (!job) return reply(Error{job.error()});
 
-  auto shared_job = std::make_shared<update::OfferJob>(std::move(*job));
+  auto shared_job = std::make_shared<OfferJob>(std::move(*job));
   auto shared_reply = std::make_shared<CommandReply>(std::move(reply));
   const bool posted = installs_.post([this, &app, shared_job, shared_reply] {
     Answer answer = contained(
@@ -222,4 +228,4 @@ void UpdaterFacility::install(App& app, const nlohmann::json& args, CommandReply
   }
 }
 
-}  // namespace vlm::shell
+}  // namespace vlm::update

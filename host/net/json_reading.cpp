@@ -1,10 +1,10 @@
-#include "station/json_reading.hpp"
+#include "net/json_reading.hpp"
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-namespace vlm::station {
+namespace vlm::net {
 
 namespace {
 
@@ -38,4 +38,4 @@ Result<nlohmann::json> parse_json_document(std::string_view text) {
   }
 }
 
-}  // namespace vlm::station
+}  // namespace vlm::net

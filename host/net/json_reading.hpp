@@ -6,7 +6,7 @@
 
 #include "core/result.hpp"
 
-namespace vlm::station {
+namespace vlm::net {
 
 // Deeper documents are refused while parsing: the tree's copy and write routines recurse,
 // so hostile nesting would otherwise exhaust the stack later.
@@ -15,4 +15,4 @@ inline constexpr int max_json_depth = 128;
 // Any JSON value; the error is the parser's description without its internal prefix.
 Result<nlohmann::json> parse_json_document(std::string_view text);
 
-}  // namespace vlm::station
+}  // namespace vlm::net

@@ -1,7 +1,7 @@
 // A subtype of the application indicator whose fallback knows about Wayland: the stock one
 // makes a GtkStatusIcon, which on Wayland has no widget behind it and raises a GTK critical
 // for every icon update.
-#include "shell/gtk/tray_indicator.hpp"
+#include "shell/gtk/tray_indicator_type.hpp"
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator-enum-types.h>

@@ -1,8 +1,8 @@
-#include "station/reason_phrase.hpp"
+#include "net/reason_phrase.hpp"
 
 #include <gtest/gtest.h>
 
-namespace vlm::station {
+namespace vlm::net {
 namespace {
 
 TEST(ReasonPhrase, FollowsTheStatusCodeRegistry) {
@@ -42,4 +42,4 @@ TEST(ReasonPhrase, StatusLineTextJoinsCodeAndPhrase) {
 }
 
 }  // namespace
-}  // namespace vlm::station
+}  // namespace vlm::net

@@ -1,4 +1,4 @@
-#include "station/root_certificates.hpp"
+#include "net/root_certificates.hpp"
 
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "station/built_in_roots.hpp"
+#include "net/built_in_roots.hpp"
 
-namespace vlm::station {
+namespace vlm::net {
 
 namespace {
 
@@ -59,4 +59,4 @@ RootCertificates RootCertificates::public_only() {
   return must(from_pem(std::string(public_roots_pem())));
 }
 
-}  // namespace vlm::station
+}  // namespace vlm::net

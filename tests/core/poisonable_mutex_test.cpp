@@ -1,4 +1,4 @@
-#include "menubar/poisonable_mutex.hpp"
+#include "core/poisonable_mutex.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using vlm::menubar::PoisonableMutex;
+using vlm::PoisonableMutex;
 
 TEST(PoisonableMutex, NormalScopesKeepTheLockUsableAndTheValueVisible) {
   PoisonableMutex<int> mutex(1);

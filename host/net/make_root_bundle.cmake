@@ -35,11 +35,11 @@ endif()
 list(LENGTH root_files root_count)
 file(WRITE "${OUTPUT}.tmp"
   "// Generated at build time from ${ROOTS_DIR} (${root_count} roots). Do not edit.\n"
-  "#include \"station/built_in_roots.hpp\"\n\n"
-  "namespace vlm::station {\n\n"
+  "#include \"net/built_in_roots.hpp\"\n\n"
+  "namespace vlm::net {\n\n"
   "std::string_view public_roots_pem() {\n  static constexpr char text[] =\n${public_text};\n"
   "  return {text, sizeof text - 1};\n}\n\n"
   "std::string_view extra_root_pem() {\n  static constexpr char text[] =\n${extra_text};\n"
   "  return {text, sizeof text - 1};\n}\n\n"
-  "}  // namespace vlm::station\n")
+  "}  // namespace vlm::net\n")
 file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-namespace vlm::menubar {
+namespace vlm {
 
 template <class T>
 class PoisonableMutex {
@@ -64,4 +64,4 @@ class PoisonableMutex {
   T value_{};
 };
 
-}  // namespace vlm::menubar
+}  // namespace vlm

@@ -8,7 +8,7 @@
 
 struct x509_store_st;  // OpenSSL's X509_STORE, kept out of this header
 
-namespace vlm::station {
+namespace vlm::net {
 
 class RootCertificates {
  public:
@@ -34,4 +34,4 @@ class RootCertificates {
   std::size_t count_;
 };
 
-}  // namespace vlm::station
+}  // namespace vlm::net
