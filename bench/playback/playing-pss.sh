@@ -6,6 +6,8 @@
 # A variant is LABEL=COMMAND, the command that starts a player (words split on spaces), e.g.
 #   bench/playback/playing-pss.sh build 180 2 "main=/tmp/a/radio-velmora-player" "new=build/bin/radio-velmora-player"
 # Usage: bench/playback/playing-pss.sh BUILD_DIR SECONDS ROUNDS LABEL=COMMAND...
+# VLM_BENCH_HIDDEN=1 hides the window (its close button) once the stream plays, so the
+# figures are those of playing hidden.
 set -euo pipefail
 bench="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$bench/../.." && pwd)"
@@ -37,6 +39,10 @@ play_once() {
   "$menu" click Play >/dev/null || fail "$label: no Play entry"
   for _ in $(seq 1 150); do "$menu" 2>/dev/null | grep -qx Stop && break; sleep 0.2; done
   "$menu" 2>/dev/null | grep -qx Stop || fail "$label: the tray never read Stop"
+  if [ "${VLM_BENCH_HIDDEN:-0}" = 1 ]; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + 35)) $((Y + 31)) click 1 # the close button
+  fi
   sleep $((seconds > 20 ? seconds - 20 : 0))
   measure_cpu "$player" 20
   "$menu" 2>/dev/null | grep -qx Stop || echo "  ($label: no longer playing at the end)"
@@ -53,6 +59,7 @@ play_once() {
   echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), CPU $cpu %, load $(cut -d' ' -f1 /proc/loadavg)"
 }
 
+[ "${VLM_BENCH_HIDDEN:-0}" = 1 ] && echo "window hidden while playing"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 labels=()
 for round in $(seq 1 "$rounds"); do

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Plays the demo station's live stream with the window shown for MINUTES and prints the PSS of
+# the player's whole process tree once a minute (the web process's own share beside it), then
+# how much the tree grew after minute 10 (from the first minute in a run of 10 minutes or less).
+# The player's station origin is fixed at build time, so this uses the demo station's fixed
+# port (47443): run it where nothing else holds that port.
+# Usage: bench/playback/memory-soak.sh [BUILD_DIR] [MINUTES] [PLAYER_COMMAND]
+# PLAYER_COMMAND (words split on spaces) defaults to BUILD_DIR/bin/radio-velmora-player.
+set -euo pipefail
+bench="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$bench/../.." && pwd)"
+
+if [ "${1:-}" != "--inner" ]; then
+  build="$(cd "${1:-$root/build}" && pwd)"
+  exec "$root/scripts/system-session.sh" "$build/bench-sessions/memory-soak" -- \
+    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$build" "${2:-120}" \
+    "${3:-$build/bin/radio-velmora-player}"
+fi
+build="$2"; minutes="$3"; command="$4"
+source "$root/tests/system/player-session.sh"
+source "$bench/process-tree.sh"
+menu="$root/tests/system/tray-menu.sh"
+
+# shellcheck disable=SC2086
+$command >"$VLM_SESSION_DIR/player.out" 2>&1 &
+player=$!
+trap 'kill $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
+wait_for_main_window
+wait_for_tray
+wait_for_page
+"$menu" click Play >/dev/null || fail "no Play entry in the tray menu"
+for _ in $(seq 1 150); do "$menu" 2>/dev/null | grep -qx Stop && break; sleep 0.2; done
+"$menu" 2>/dev/null | grep -qx Stop || fail "the tray never read Stop"
+
+web_pss() {
+  local web
+  web=$(web_process_pid "$player")
+  [ -n "$web" ] && awk '/^Pss:/ { printf "%.0f", $2 / 1024 }' "/proc/$web/smaps_rollup" 2>/dev/null || echo -
+}
+
+echo "memory soak, $minutes min playing, window shown; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "minute  PSS tree  (web process)  playing  load"
+series=()
+started=$SECONDS
+for minute in $(seq 1 "$minutes"); do
+  sleep $((started + minute * 60 - SECONDS))
+  kill -0 "$player" 2>/dev/null || fail "the player ended at minute $minute"
+  pss=$(tree_pss_mb "$player")
+  series+=("$pss")
+  playing=yes
+  "$menu" 2>/dev/null | grep -qx Stop || playing=no
+  printf "%6d  %5s MB  (%5s MB)      %-7s  %s\n" "$minute" "$pss" "$(web_pss)" "$playing" \
+    "$(cut -d' ' -f1 /proc/loadavg)"
+done
+
+deaths=$(grep -c "web process" "$VLM_SESSION_DIR/player.out" || true)
+from=10
+[ "$minutes" -gt 10 ] || from=1
+growth=$(awk -v a="${series[$((from - 1))]}" -v b="${series[$((minutes - 1))]}" \
+  'BEGIN { if (a > 0) printf "%+.1f", (b - a) * 100 / a; else print "-" }')
+echo
+echo "series (MB): ${series[*]}"
+echo "growth from minute $from to minute $minutes: $growth % (${series[$((from - 1))]} -> ${series[$((minutes - 1))]} MB)"
+echo "web process deaths during the run: $deaths"
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
