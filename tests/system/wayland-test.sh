@@ -3,9 +3,13 @@
 # the window shows, starts without a GTK critical or warning of its own, a drag from an empty
 # spot moves it and a drag on a control does not, the tray item registers and exports its
 # menu, and a click on the play button makes the station's tone come out of the sound card.
-# Usage: wayland-test.sh BUILD_DIR   (inside scripts/wayland-session.sh, with-demo-station.sh)
+# With no-tray-host the desktop has no tray host: the player says so once on standard error
+# and runs on without one (there is no status icon to fall back to on Wayland).
+# Usage: wayland-test.sh BUILD_DIR [no-tray-host]
+#        (inside scripts/wayland-session.sh, with-demo-station.sh)
 set -euo pipefail
 build="$1"
+mode="${2:-}"
 source "$(dirname "$0")/player-session.sh"
 source "$here/sound-session.sh"
 fail() {
@@ -32,21 +36,24 @@ window_rect() {
       if (window) console.log(window.rect.x, window.rect.y, window.rect.width, window.rect.height);
     });'
 }
-pointer() { swaymsg -q seat - cursor "$@"; }
+# pointer STEP...: the desktop's mouse (see wayland-pointer.py); a press is always preceded by
+# a rest at its spot, as a hand would, since the page learns where the pointer is from motion.
+pointer() { python3 "$here/wayland-pointer.py" 1280 800 "$@"; }
 # drag FROM_X FROM_Y: presses there (window coordinates), moves 80 x 50 in steps, releases;
 # prints how far the window went.
 drag() {
-  local x0 y0 x1 y1 _w _h
+  local x0 y0 x1 y1 _w _h steps=()
   read -r x0 y0 _w _h < <(window_rect)
-  pointer set $((x0 + $1)) $((y0 + $2))
-  pointer press button1
   for step in 1 2 3 4 5 6 7 8; do
-    pointer move 10 "$((step % 2 == 0 ? 7 : 6))"
-    sleep 0.05
+    steps+=(move $((x0 + $1 + step * 10)) $((y0 + $2 + step * 50 / 8)) wait 40)
   done
-  pointer release button1
-  sleep 0.5
-  read -r x1 y1 _w _h < <(window_rect)
+  pointer move $((x0 + $1 - 20)) $((y0 + $2)) wait 150 move $((x0 + $1)) $((y0 + $2)) wait 150 \
+    press wait 400 "${steps[@]}" wait 150 release
+  for _ in $(seq 1 20); do
+    read -r x1 y1 _w _h < <(window_rect)
+    [ "$x1" != "$x0" ] && break
+    sleep 0.1
+  done
   echo $((x1 - x0)) $((y1 - y0))
 }
 
@@ -54,9 +61,17 @@ started=$SECONDS
 start_player "$build"
 for _ in $(seq 1 300); do [ -n "$(window_rect)" ] && break; sleep 0.1; done
 [ -n "$(window_rect)" ] || fail "no window of the player on the Wayland desktop"
-wait_for_tray
-wait_for_page
-echo "window shown, tray item registered and page ready $((SECONDS - started)) s after start"
+if [ "$mode" = no-tray-host ]; then
+  for _ in $(seq 1 100); do grep -q "No tray host" "$VLM_SESSION_DIR/player.out" && break; sleep 0.1; done
+  [ "$(grep -c "No tray host" "$VLM_SESSION_DIR/player.out")" = 1 ] ||
+    fail "without a tray host the player did not say so exactly once"
+  sleep 2 # the page's first paint and now playing, which nothing outside can see without a tray
+  echo "window shown without a tray host $((SECONDS - started)) s after start"
+else
+  wait_for_tray
+  wait_for_page
+  echo "window shown, tray item registered and page ready $((SECONDS - started)) s after start"
+fi
 if grep -E "example\.radiovelmora\.player:[0-9]+\): [A-Za-z-]+-(CRITICAL|WARNING)" \
   "$VLM_SESSION_DIR/player.out"; then
   fail "the player reported a GTK or GLib problem on Wayland"
@@ -72,13 +87,14 @@ echo "an empty spot drags the window, the volume slider does not"
 
 start_recording
 read -r x y width height < <(window_rect)
-pointer set $((x + width / 2)) $((y + height - 56))
-pointer press button1
-pointer release button1
-wait_for_tray_entry Stop 60 || fail "the tray never read Stop after clicking play"
-took=$(wait_for_sound 30) || fail "no sound within 30 s of the tray reading Stop"
+pointer move $((x + width / 2 - 20)) $((y + height - 56)) wait 150 \
+  move $((x + width / 2)) $((y + height - 56)) wait 150 press wait 80 release
+if [ "$mode" != no-tray-host ]; then
+  wait_for_tray_entry Stop 60 || fail "the tray never read Stop after clicking play"
+fi
+took=$(wait_for_sound 30) || fail "no sound within 30 s of clicking play"
 mark=$(recording_mark)
 sleep 4
 read -r db loud frequency < <(level_since "$mark")
 is_tone "$frequency" || fail "the sound is not the station's tone ($frequency Hz)"
-echo "PASS: the station plays on Wayland ($frequency Hz, loud share $loud, sound ${took} s after Stop)"
+echo "PASS: the station plays on Wayland ($frequency Hz, loud share $loud, sound after ${took} s)"
