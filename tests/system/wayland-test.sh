@@ -2,7 +2,8 @@
 # System test: the real player on a Wayland desktop (sway, headless, no X server at all):
 # the window shows, starts without a GTK critical or warning of its own, a drag from an empty
 # spot moves it and a drag on a control does not, the tray item registers and exports its
-# menu, and a click on the play button makes the station's tone come out of the sound card.
+# menu, a click on the play button makes the station's tone come out of the sound card, and
+# the tray's mode entries resize, hide and show the window.
 # With no-tray-host the desktop has no tray host: the player says so once on standard error
 # and runs on without one (there is no status icon to fall back to on Wayland).
 # Usage: wayland-test.sh BUILD_DIR [no-tray-host]
@@ -97,4 +98,28 @@ mark=$(recording_mark)
 sleep 4
 read -r db loud frequency < <(level_since "$mark")
 is_tone "$frequency" || fail "the sound is not the station's tone ($frequency Hz)"
-echo "PASS: the station plays on Wayland ($frequency Hz, loud share $loud, sound after ${took} s)"
+echo "the station plays on Wayland ($frequency Hz, loud share $loud, sound after ${took} s)"
+[ "$mode" = no-tray-host ] && { echo "PASS: no tray host on Wayland: one line, no critical, plays"; exit 0; }
+
+# The modes from the tray: Mini Mode shrinks the window to its compact size; Menu Bar Only
+# Mode takes it off the desktop; Open Player brings it back.
+expect_rect() {  # WIDTH HEIGHT WHAT, or "" "" WHAT for no window
+  local rect
+  for _ in $(seq 1 100); do
+    rect=$(window_rect)
+    if [ -z "$1" ]; then [ -z "$rect" ] && return 0; else
+      read -r _x _y width height <<<"$rect"
+      [ "${width:-}" = "$1" ] && [ "${height:-}" = "$2" ] && return 0
+    fi
+    sleep 0.1
+  done
+  fail "$3: the window is '${rect:-gone}'"
+}
+tray_click "Mini Mode"
+expect_rect 460 142 "Mini Mode"
+tray_click "Menu Bar Only Mode"
+expect_rect "" "" "Menu Bar Only Mode"
+tray_click "Open Player"
+for _ in $(seq 1 100); do [ -n "$(window_rect)" ] && break; sleep 0.1; done
+[ -n "$(window_rect)" ] || fail "Open Player did not bring the window back"
+echo "PASS: on Wayland the window shows, drags, plays, and follows Mini Mode, Menu Bar Only Mode and Open Player"
