@@ -24,7 +24,9 @@ level() {
   mark=$(recording_mark)
   mark=$((mark - mark % 2))
   wait_for_recorded "$mark" 4
-  tail -c +$((mark + bytes_per_second + 1)) "$recording" | head -c $((3 * bytes_per_second)) >"$file"
+  # The recording grows meanwhile: tail may outlive head, and its SIGPIPE is no failure.
+  { tail -c +$((mark + bytes_per_second + 1)) "$recording" || true; } |
+    head -c $((3 * bytes_per_second)) >"$file"
   node "$here/measure-sound.mjs" "$file" | cut -d' ' -f1-2
 }
 # playing_level NAME: the level of three seconds in which the stream played throughout. A gap

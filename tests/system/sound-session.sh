@@ -36,7 +36,9 @@ level_since() {
     [ $((size - window)) -gt "$from" ] && from=$((size - window))
   fi
   from=$((from - from % 2))
-  tail -c +$((from + 1)) "$recording" | head -c $((size - from)) | node "$here/measure-sound.mjs" -
+  # The recording grows meanwhile: tail may outlive head, and its SIGPIPE is no failure.
+  { tail -c +$((from + 1)) "$recording" || true; } | head -c $((size - from)) |
+    node "$here/measure-sound.mjs" -
 }
 
 # is_tone FREQUENCY: the live HLS tone (440 Hz) or the MP3 fallback's (660 Hz). Dropouts on a
