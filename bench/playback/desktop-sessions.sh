@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The player on an X11 desktop next to a Wayland one, in one run, alternating: start-up (exec
+# -> the window shown, and -> the page's first track in the tray menu) and CPU of the whole
+# process tree while playing with the window shown.
+#   bench/playback/desktop-sessions.sh BUILD_DIR [ROUNDS=3] [SECONDS=20]
+# Each round starts a fresh X11 session (scripts/system-session.sh) and a fresh Wayland one
+# (scripts/wayland-session.sh, as an unprivileged user when run as root), each with a demo
+# station of its own on a free port and the host's test build pointed at it. Prints one line
+# per launch, then the medians per desktop, with the load average.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:?usage: desktop-sessions.sh BUILD_DIR [ROUNDS] [SECONDS]}" && pwd)"
+rounds="${2:-3}" seconds="${3:-20}"
+[ -x "$build/test-bin/radio-velmora-player-under-test" ] ||
+  { echo "desktop-sessions: build the test build (VLM_BUILD_TESTS) in $build first" >&2; exit 1; }
+
+if [ "${1:-}" != --inner ] && [ -z "${VLM_BENCH_DESKTOP:-}" ]; then
+  results="$build/bench-sessions/desktop-sessions.txt"
+  mkdir -p "$(dirname "$results")"
+  : >"$results"
+  chmod 666 "$results"
+  echo "desktop  launch  window_ms  page_ms  cpu_playing_shown_%  load"
+  for round in $(seq 1 "$rounds"); do
+    for desktop in x11 wayland; do
+      session="$root/scripts/system-session.sh"
+      [ "$desktop" = wayland ] && session="$root/scripts/wayland-session.sh"
+      runner=("$session" "$build/bench-sessions/desktop-$desktop")
+      if [ "$desktop" = wayland ]; then
+        # The station stays with the caller; the Wayland session may run as another user.
+        VLM_BENCH_DESKTOP=$desktop VLM_BENCH_RESULTS="$results" VLM_BENCH_SECONDS="$seconds" \
+          "$root/tests/system/with-demo-station.sh" "$build" --free-port \
+          "${runner[@]}" -- bash "$0" "$build" >/dev/null 2>&1 || true
+      else
+        VLM_BENCH_DESKTOP=$desktop VLM_BENCH_RESULTS="$results" VLM_BENCH_SECONDS="$seconds" \
+          "${runner[@]}" -- "$root/tests/system/with-demo-station.sh" "$build" --free-port \
+          bash "$0" "$build" >/dev/null 2>&1 || true
+      fi
+      line=$(tail -n 1 "$results")
+      case "$line" in "$desktop "*) ;; *) line="$desktop failed" ;; esac
+      printf '%-8s %-6s %s  %s\n' "${line%% *}" "$round" "${line#* }" "$(cut -d' ' -f1 /proc/loadavg)"
+    done
+  done
+  for desktop in x11 wayland; do
+    grep "^$desktop " "$results" | awk -v d="$desktop" '
+      { w[NR] = $2; p[NR] = $3; c[NR] = $4 }
+      function median(a, n,   i, j, t) {
+        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+      }
+      END { if (NR) printf "median %-8s window %d ms, page %d ms, CPU playing shown %.1f %%\n", d, median(w, NR), median(p, NR), median(c, NR) }'
+  done
+  exit 0
+fi
+
+# Inside one session: launch, wait for the window and the page, play, measure.
+source "$root/tests/system/player-session.sh"
+source "$root/tests/system/sound-session.sh"
+source "$root/bench/playback/process-tree.sh"
+now_ms() { date +%s%3N; }
+window_shown() {
+  if [ "$VLM_BENCH_DESKTOP" = wayland ]; then
+    swaymsg -t get_tree | grep -q '"app_id": "example.radiovelmora.player"'
+  else
+    xdotool search --onlyvisible --name '^Radio Velmora$' >/dev/null 2>&1
+  fi
+}
+started=$(now_ms)
+start_player "$build"
+until window_shown; do sleep 0.02; done
+window_ms=$(($(now_ms) - started))
+until "$here/tray-menu.sh" 2>/dev/null | head -n 1 | grep -q '^Now Playing: ' &&
+  ! "$here/tray-menu.sh" 2>/dev/null | head -n 1 | grep -qx 'Now Playing: Radio Velmora'; do
+  sleep 0.05
+done
+page_ms=$(($(now_ms) - started))
+start_recording
+tray_click Play
+wait_for_sound 30 >/dev/null || exit 1
+sleep 3 # past the start's own work
+cpu=$(cpu_percent "$player" "$VLM_BENCH_SECONDS")
+echo "$VLM_BENCH_DESKTOP $window_ms $page_ms $cpu" >>"$VLM_BENCH_RESULTS"
