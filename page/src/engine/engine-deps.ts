@@ -2,7 +2,6 @@
 // engine runs the same against the browser and against fakes with fake timers.
 import { fetchNowPlayingState } from "../now-playing/fetch-now-playing";
 import type { NowPlayingState } from "../now-playing/track";
-import { HLS_MIME_TYPES } from "./live-stream-constants";
 import { consoleStartTrace, type StartTrace } from "./start-trace";
 
 export type TimerHandle = ReturnType<typeof setTimeout>;
@@ -121,11 +120,6 @@ export interface EngineDeps {
   logger: EngineLogger;
   /** Runs `task` once the page has nothing else to do; answers the way to cancel it. */
   whenIdle(task: () => void): () => void;
-  /**
-   * Starts the web view's media framework without playing anything. Its first start (on a
-   * machine's first run it also builds its plug-in registry) otherwise lands on the first press.
-   */
-  warmMediaStack(): void;
   trace: StartTrace;
 }
 
@@ -184,8 +178,6 @@ export function browserDeps(): EngineDeps {
     },
     logger: { warn: (message, failure) => console.warn(message, failure) },
     whenIdle: whenBrowserIdle,
-    // Asking what an element can play is enough to start the framework behind it.
-    warmMediaStack: () => void document.createElement("audio").canPlayType(HLS_MIME_TYPES[0]),
     trace: consoleStartTrace,
   };
 }

@@ -200,14 +200,12 @@ describe("the first press", () => {
     return { world, deps, state: () => current.getState() };
   }
 
-  it("finds the loader fetched and the media framework started while the page was idle, each only once", async () => {
+  it("finds the loader fetched while the page was idle, and fetches it only once", async () => {
     const { world, deps, state } = setupWithDeps((w) => (w.nativeHls = false));
     expect(deps.loadHls).not.toHaveBeenCalled();
-    expect(deps.warmMediaStack).not.toHaveBeenCalled();
     world.runIdle();
     await advance(0);
     expect(deps.loadHls).toHaveBeenCalledTimes(1);
-    expect(deps.warmMediaStack).toHaveBeenCalledTimes(1);
     state().toggle();
     await advance(1000);
     state().stop();
@@ -274,7 +272,6 @@ describe("the first press", () => {
     world.runIdle();
     expect(world.idleTasks).toEqual([]);
     expect(deps.loadHls).not.toHaveBeenCalled();
-    expect(deps.warmMediaStack).not.toHaveBeenCalled();
   });
 });
 

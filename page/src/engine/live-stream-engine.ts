@@ -149,18 +149,13 @@ export class LiveStreamEngine {
   }
 
   /**
-   * Starts the media framework and fetches and compiles the loader's module at the page's next
-   * idle moment, so the first press waits for neither. Nothing keeps running afterwards.
+   * Fetches and compiles the loader's module at the page's next idle moment, so the first
+   * press does not wait for it. Nothing keeps running once it is loaded.
    */
   prepareLoaderWhenIdle(): void {
     if (this.disposed || this.cancelIdleTask !== null || this.hlsConstructor !== null) return;
     this.cancelIdleTask = this.deps.whenIdle(() => {
       if (this.disposed) return;
-      try {
-        this.deps.warmMediaStack();
-      } catch {
-        // nothing lost: the first press starts the framework as before
-      }
       this.fetchLoader().catch(() => {}); // the first attempt that needs it tries again
     });
   }

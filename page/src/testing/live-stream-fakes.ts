@@ -443,7 +443,6 @@ export class FakeWorld {
         return () => this.networkListeners.delete(listener);
       },
       logger: { warn: (message) => this.warnings.push(message) },
-      warmMediaStack: vi.fn(),
       whenIdle: (task) => {
         this.idleTasks.push(task);
         return () => (this.idleTasks = this.idleTasks.filter((waiting) => waiting !== task));
