@@ -99,18 +99,8 @@ for name in $tray_host $notifications; do
   for _ in $(seq 1 100); do has_owner "$name" && break; sleep 0.05; done
 done
 
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-mkdir -p "$XDG_RUNTIME_DIR/pulse"
-pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
-  -L "module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse/native" \
-  -L "module-null-sink sink_name=vlm_null" -L module-always-sink >>"$log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink vlm_null >/dev/null 2>&1 || true
-for _ in $(seq 1 50); do
-  pactl info 2>/dev/null | grep -qx "Default Sink: vlm_null" && break
-  sleep 0.1
-done
+source "$(dirname "${BASH_SOURCE[0]}")/session-sound.sh"
+start_null_sink "$log"
 
 set +e
 "$@"

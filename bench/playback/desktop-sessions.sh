@@ -14,7 +14,7 @@ rounds="${2:-3}" seconds="${3:-20}"
 [ -x "$build/test-bin/radio-velmora-player-under-test" ] ||
   { echo "desktop-sessions: build the test build (VLM_BUILD_TESTS) in $build first" >&2; exit 1; }
 
-if [ "${1:-}" != --inner ] && [ -z "${VLM_BENCH_DESKTOP:-}" ]; then
+if [ -z "${VLM_BENCH_DESKTOP:-}" ]; then
   results="$build/bench-sessions/desktop-sessions.txt"
   mkdir -p "$(dirname "$results")"
   : >"$results"
