@@ -100,7 +100,7 @@ for name in $tray_host $notifications; do
 done
 
 source "$(dirname "${BASH_SOURCE[0]}")/session-sound.sh"
-start_null_sink "$log"
+start_null_sink "$log" || echo "system-session: no PulseAudio null sink; running without sound" >>"$log"
 
 set +e
 "$@"

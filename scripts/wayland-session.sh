@@ -96,7 +96,8 @@ for name in "${owners[@]}"; do
 done
 
 source "$(dirname "${BASH_SOURCE[0]}")/session-sound.sh"
-start_null_sink "$log"
+start_null_sink "$log" ||
+  { echo "wayland-session: the PulseAudio null sink is not there" >&2; exit 1; }
 
 set +e
 "$@"
