@@ -13,7 +13,7 @@ rm -rf "$logs" && mkdir -p "$logs"
 
 # run_file FILE LOG: one test file in a fresh session; its TAP output goes to LOG and stdout.
 run_file() {
-  scripts/system-session.sh "$build/test-sessions/e2e-$engine" -- \
+  tests/session/system-session.sh "$build/test-sessions/e2e-$engine" -- \
     env VLM_E2E_ENGINE="$engine" VLM_BUILD_DIR="$build" \
     bash -c 'cd page && node --test "$0"' "$1" 2>&1 | tee "$2"
   return "${PIPESTATUS[0]}"

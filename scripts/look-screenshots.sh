@@ -11,8 +11,8 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 rm -rf "$build/look-session"
 
-VLM_SESSION_COMPOSITOR=1 exec "$root/scripts/system-session.sh" "$build/look-session" -- \
-  "$root/tests/system/with-demo-station.sh" "$build" bash -c '
+VLM_SESSION_COMPOSITOR=1 exec "$root/tests/session/system-session.sh" "$build/look-session" -- \
+  "$root/tests/session/with-demo-station.sh" "$build" bash -c '
   set -euo pipefail
   build="$1"; out="$2"; menu="$3"
   player=""
@@ -70,4 +70,4 @@ VLM_SESSION_COMPOSITOR=1 exec "$root/scripts/system-session.sh" "$build/look-ses
   sleep 2
   shot compact-playing
   stop
-' _ "$build" "$out" "$root/tests/system/tray-menu.sh"
+' _ "$build" "$out" "$root/tests/session/tray-menu.sh"

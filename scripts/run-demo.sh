@@ -16,7 +16,7 @@ if [ "${VLM_DEMO_UPDATE:-0}" = 1 ]; then
   bash demo-station/update/make-demo-update.sh "$build" "$build/demo-update" >/dev/null
   station_args=(--updates "$build/demo-update")
 fi
-source demo-station/start-station.sh
+source tests/session/start-station.sh
 : >"$build/demo-station.log"
 start_station "$build" "$build/demo-station.ports" "$build/demo-station.log" "${station_args[@]}"
 trap 'kill $station_pid 2>/dev/null || true; wait $station_pid 2>/dev/null || true' EXIT
@@ -25,7 +25,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$build/bin/radio-velmora-player"
 else
   seconds="${VLM_DEMO_SECONDS:-20}"
-  VLM_SESSION_COMPOSITOR=1 scripts/system-session.sh "$build/demo-session" -- bash -c '
+  VLM_SESSION_COMPOSITOR=1 tests/session/system-session.sh "$build/demo-session" -- bash -c '
     "$0/bin/radio-velmora-player" & player=$!
     sleep 6
     # Press play: the primary control sits in the middle of the control bar.

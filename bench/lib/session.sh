@@ -10,8 +10,8 @@ bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 bench_session() {
   local build="$1" name="$2"
   shift 2
-  exec "$bench_root/scripts/system-session.sh" "$build/bench-sessions/$name" -- \
-    "$bench_root/tests/system/with-demo-station.sh" "$build" "$@"
+  exec "$bench_root/tests/session/system-session.sh" "$build/bench-sessions/$name" -- \
+    "$bench_root/tests/session/with-demo-station.sh" "$build" "$@"
 }
 
 # bench_session_alone BUILD NAME COMMAND...: the same session without the station, for a
@@ -19,8 +19,8 @@ bench_session() {
 bench_session_alone() {
   local build="$1" name="$2"
   shift 2
-  exec "$bench_root/scripts/system-session.sh" "$build/bench-sessions/$name" -- "$@"
+  exec "$bench_root/tests/session/system-session.sh" "$build/bench-sessions/$name" -- "$@"
 }
 
-# start_station: see demo-station/start-station.sh.
-source "$bench_root/demo-station/start-station.sh"
+# start_station: see tests/session/start-station.sh.
+source "$bench_root/tests/session/start-station.sh"

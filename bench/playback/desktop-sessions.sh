@@ -3,8 +3,8 @@
 # -> the window shown, and -> the page's first track in the tray menu) and CPU of the whole
 # process tree while playing with the window shown.
 #   bench/playback/desktop-sessions.sh BUILD_DIR [ROUNDS=3] [SECONDS=20]
-# Each round starts a fresh X11 session (scripts/system-session.sh) and a fresh Wayland one
-# (scripts/wayland-session.sh, as an unprivileged user when run as root), each with a demo
+# Each round starts a fresh X11 session (tests/session/system-session.sh) and a fresh Wayland one
+# (tests/session/wayland-session.sh, as an unprivileged user when run as root), each with a demo
 # station of its own on a free port and the host's test build pointed at it. Prints one line
 # per launch, then the medians per desktop, with the load average.
 set -euo pipefail
@@ -22,17 +22,17 @@ if [ -z "${VLM_BENCH_DESKTOP:-}" ]; then
   echo "desktop  launch  window_ms  page_ms  cpu_playing_shown_%  load"
   for round in $(seq 1 "$rounds"); do
     for desktop in x11 wayland; do
-      session="$root/scripts/system-session.sh"
-      [ "$desktop" = wayland ] && session="$root/scripts/wayland-session.sh"
+      session="$root/tests/session/system-session.sh"
+      [ "$desktop" = wayland ] && session="$root/tests/session/wayland-session.sh"
       runner=("$session" "$build/bench-sessions/desktop-$desktop")
       if [ "$desktop" = wayland ]; then
         # The station stays with the caller; the Wayland session may run as another user.
         VLM_BENCH_DESKTOP=$desktop VLM_BENCH_RESULTS="$results" VLM_BENCH_SECONDS="$seconds" \
-          "$root/tests/system/with-demo-station.sh" "$build" --free-port \
+          "$root/tests/session/with-demo-station.sh" "$build" --free-port \
           "${runner[@]}" -- bash "$0" "$build" >/dev/null 2>&1 || true
       else
         VLM_BENCH_DESKTOP=$desktop VLM_BENCH_RESULTS="$results" VLM_BENCH_SECONDS="$seconds" \
-          "${runner[@]}" -- "$root/tests/system/with-demo-station.sh" "$build" --free-port \
+          "${runner[@]}" -- "$root/tests/session/with-demo-station.sh" "$build" --free-port \
           bash "$0" "$build" >/dev/null 2>&1 || true
       fi
       line=$(tail -n 1 "$results")
@@ -53,8 +53,8 @@ if [ -z "${VLM_BENCH_DESKTOP:-}" ]; then
 fi
 
 # Inside one session: launch, wait for the window and the page, play, measure.
-source "$root/tests/system/player-session.sh"
-source "$root/tests/system/sound-session.sh"
+source "$root/tests/session/player-session.sh"
+source "$root/tests/session/sound-session.sh"
 source "$root/bench/playback/process-tree.sh"
 now_ms() { date +%s%3N; }
 window_shown() {

@@ -21,7 +21,7 @@ if [ "${1:-}" != "--inner" ]; then
   bench_session_alone "$build" first-command "$0" --inner "$build" "${2:-5}"
 fi
 build="$2"; runs="$3"
-source "$root/tests/system/player-session.sh"
+source "$root/tests/session/player-session.sh"
 source "$bench/process-tree.sh"
 
 # The station listens behind a relay: the player talks to 47443 as always, the relay notes

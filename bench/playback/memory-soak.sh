@@ -12,14 +12,14 @@ root="$(cd "$bench/../.." && pwd)"
 
 if [ "${1:-}" != "--inner" ]; then
   build="$(cd "${1:-$root/build}" && pwd)"
-  exec "$root/scripts/system-session.sh" "$build/bench-sessions/memory-soak" -- \
-    "$root/tests/system/with-demo-station.sh" "$build" "$0" --inner "$build" "${2:-120}" \
+  exec "$root/tests/session/system-session.sh" "$build/bench-sessions/memory-soak" -- \
+    "$root/tests/session/with-demo-station.sh" "$build" "$0" --inner "$build" "${2:-120}" \
     "${3:-$build/bin/radio-velmora-player}"
 fi
 build="$2"; minutes="$3"; command="$4"
-source "$root/tests/system/player-session.sh"
+source "$root/tests/session/player-session.sh"
 source "$bench/process-tree.sh"
-menu="$root/tests/system/tray-menu.sh"
+menu="$root/tests/session/tray-menu.sh"
 
 # shellcheck disable=SC2086
 $command >"$VLM_SESSION_DIR/player.out" 2>&1 &

@@ -31,8 +31,8 @@ parts="${VLM_BENCH_PARTS:-all}"
 # The page writes a line per step of each start to its console ("live stream start: <step>
 # at <Unix ms>"); the host copies the console to its output with this set.
 export VLM_PAGE_CONSOLE=1
-source "$root/tests/system/player-session.sh"
-source "$root/tests/system/sound-session.sh"
+source "$root/tests/session/player-session.sh"
+source "$root/tests/session/sound-session.sh"
 source "$bench/process-tree.sh"
 stream="https://127.0.0.1:47443/hls/radio_velmora/live.m3u8"
 

@@ -19,9 +19,9 @@ if [ "${1:-}" != "--inner" ]; then
 fi
 shift
 seconds="$1"; rounds="$2"; shift 2
-source "$root/tests/system/player-session.sh"
+source "$root/tests/session/player-session.sh"
 source "$bench/process-tree.sh"
-menu="$root/tests/system/tray-menu.sh"
+menu="$root/tests/session/tray-menu.sh"
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A results web_results cpu_results

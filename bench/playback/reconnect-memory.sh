@@ -14,8 +14,8 @@ if [ "${1:-}" != "--inner" ]; then
   bench_session "$build" reconnect-memory "$0" --inner "$build" "${2:-1000}"
 fi
 build="$2"; cycles="$3"
-source "$root/tests/system/player-session.sh"
-source "$root/tests/system/sound-session.sh"
+source "$root/tests/session/player-session.sh"
+source "$root/tests/session/sound-session.sh"
 source "$bench/process-tree.sh"
 
 start_player "$build"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One fault of bench/shell/fault-bench.sh, ROUNDS times on one running player (inside
-# scripts/system-session.sh and tests/system/with-demo-station.sh). Each round starts from a
+# tests/session/system-session.sh and tests/session/with-demo-station.sh). Each round starts from a
 # playing player, puts the fault on, lifts it, and waits up to 60 s for: sound at the sound
 # card, the tray reading Stop, every like stored before still stored, and the fault's own
 # check (a like made during it delivered exactly once). It appends one line per round to
@@ -17,7 +17,7 @@
 # Usage: fault-rounds.sh BUILD_DIR FAULT ROUNDS RESULTS
 set -euo pipefail
 build="$1"; fault="$2"; rounds="$3"; results="$4"
-source "$(dirname "$0")/../../tests/system/player-session.sh"
+source "$(dirname "$0")/../../tests/session/player-session.sh"
 source "$here/sound-session.sh"
 likes_path=/wp-json/vlm-like/v1/likes
 

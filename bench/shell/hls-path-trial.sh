@@ -16,7 +16,7 @@ source "$root/bench/lib/session.sh"
 bench_session_alone "$build" "hls-trial-$mode" bash -c '
   set -euo pipefail
   root="$1"; build="$2"; hls="$3"; seconds="$4"
-  here="$root/tests/system"; source "$here/player-session.sh"
+  here="$root/tests/session"; source "$here/player-session.sh"
   source "$root/bench/lib/session.sh"
   dir="$VLM_SESSION_DIR"
   start_trial_station() { start_station "$build" "$dir/ports" "$dir/station.log" --control-port 47444; }

@@ -16,7 +16,7 @@ source "$root/bench/lib/session.sh"
 bench_session "$build" notify-stall bash -c '
   set -euo pipefail
   root="$1"; build="$2"; rounds="$3"
-  here="$root/tests/system"
+  here="$root/tests/session"
   source "$here/player-session.sh"
   source "$here/silent-notifications.sh"
   service_program="$build/tests/shell/vlm_silent_notification_service"

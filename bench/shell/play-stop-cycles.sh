@@ -14,7 +14,7 @@ source "$root/bench/lib/session.sh"
 bench_session_alone "$build" play-stop-cycles bash -c '
   set -euo pipefail
   root="$1"; build="$2"; cycles="$3"
-  here="$root/tests/system"; source "$here/player-session.sh"
+  here="$root/tests/session"; source "$here/player-session.sh"
   source "$root/bench/lib/session.sh"
   dir="$VLM_SESSION_DIR"
   start_station "$build" "$dir/ports" "$dir/station.log"

@@ -26,9 +26,9 @@ if [ "${1:-}" != "--inner" ]; then
   bench_session "$build" sandbox-cost "$0" --inner "$build" "$other" "${2:-3}"
 fi
 build="$2"; other="$3"; rounds="$4"
-source "$root/tests/system/player-session.sh"
+source "$root/tests/session/player-session.sh"
 source "$root/bench/playback/process-tree.sh"
-menu="$root/tests/system/tray-menu.sh"
+menu="$root/tests/session/tray-menu.sh"
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 now_ms() { date +%s%3N; }

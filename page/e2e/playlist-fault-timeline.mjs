@@ -1,7 +1,7 @@
 // The live playlist's 404 fault, as system.recovery_hls puts it, in WebKitGTK's engine
 // harness: prints the engine's statuses and warnings and the null sink's sound on one clock,
 // in seconds from the moment the fault was lifted. Asserts nothing. Inside a session:
-//   scripts/system-session.sh build/test-sessions/fault-timeline -- \
+//   tests/session/system-session.sh build/test-sessions/fault-timeline -- \
 //     env VLM_E2E_ENGINE=webkitgtk node page/e2e/playlist-fault-timeline.mjs [ROUNDS]
 import { execFileSync, spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -16,7 +16,7 @@ const RATE = 44100;
 const WINDOW = RATE / 20; // 50 ms, as the system tests' level reader
 const rounds = Number(process.argv[2] ?? 3);
 const sessionDir = process.env.VLM_SESSION_DIR;
-if (!sessionDir) throw new Error("run inside scripts/system-session.sh (no VLM_SESSION_DIR)");
+if (!sessionDir) throw new Error("run inside tests/session/system-session.sh (no VLM_SESSION_DIR)");
 
 /** Share of 50 ms windows above -40 dBFS in the last second of a raw s16le mono recording. */
 function lastSecondLoudShare(file) {

@@ -1,5 +1,5 @@
 // The menu bar menu built on real GTK widgets (run in a throw-away desktop session by
-// scripts/system-session.sh).
+// tests/session/system-session.sh).
 #include "shell/gtk/gtk_menu.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The menu bar item as a tray host sees it: registered with a StatusNotifier watcher and its
 // menu exported over D-Bus (com.canonical.dbusmenu). Each case runs in its own desktop session
-// (scripts/system-session.sh), with its own bus and watcher.
+// (tests/session/system-session.sh), with its own bus and watcher.
 #include <glib.h>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Runs the real GTK window with the embedded page (needs a display: run inside
-// scripts/system-session.sh; the shell runs once per process, so one case per run). The
+// tests/session/system-session.sh; the shell runs once per process, so one case per run). The
 // program's commands are answered by a recording handler, so this proves the page, the bridge
 // and the event broadcast without the rest of the host, and that no other sender gets through.
 #include <gtest/gtest.h>

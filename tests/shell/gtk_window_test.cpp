@@ -1,6 +1,6 @@
 // The GTK window's own requests that go wrong in subtle ways: a move started after the mouse
 // button was already released, and page coordinates no int can hold. Needs a display with a
-// window manager: run inside scripts/system-session.sh.
+// window manager: run inside tests/session/system-session.sh.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 

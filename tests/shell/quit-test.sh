@@ -3,11 +3,11 @@
 # session's watcher, and each must end with status 0 and nothing on standard error when it
 # quits while requests to the station are still under way (now playing, likes and the update
 # feed never answer; the update check starts 1.8 s after the page). Quits alternate between the tray menu's "Quit" and Ctrl+Q in the window.
-# Usage: quit-test.sh BUILD_DIR [COUNT]   (inside scripts/system-session.sh, with-demo-station.sh)
+# Usage: quit-test.sh BUILD_DIR [COUNT]   (inside tests/session/system-session.sh, with-demo-station.sh)
 set -euo pipefail
 build="$1"
 count="${2:-3}"
-source "$(dirname "$0")/../system/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 control() { curl -sSf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2" >/dev/null; }
 control PUT "/routes?path=/api/nowplaying/1&hang=1"
 control PUT "/routes?path=/wp-json/vlm-like/v1/likes&hang=1"

@@ -4,16 +4,16 @@
 # is open, the volume reads as a percentage and each like as its delivery status; then the
 # keyboard alone: Tab reaches the volume (the arrow keys move it) and Play, and Space on Play
 # makes the station heard at the null sink.
-# Usage: accessibility-test.sh BUILD_DIR  (inside scripts/system-session.sh, demo station
+# Usage: accessibility-test.sh BUILD_DIR  (inside tests/session/system-session.sh, demo station
 # running)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 
 # The session turns the accessibility bridge off for every other test; the player needs it.
 unset NO_AT_BRIDGE GTK_A11Y
-read_page() { /usr/bin/python3 "$here/read-accessibility.py" "$1" "$player" "${@:2}"; }
+read_page() { /usr/bin/python3 "$(dirname "$0")/read-accessibility.py" "$1" "$player" "${@:2}"; }
 
 start_player "$build"
 wait_for_main_window

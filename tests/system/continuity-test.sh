@@ -4,13 +4,13 @@
 # recovery; no silent stretch may last longer than MAX_GAP seconds (default 8: the engine's
 # first reconnect delay of 1.6 s plus the time to notice the silence and to start again).
 # The load is a compiler and a disk writer in loops, or VLM_LOAD_COMMAND when set.
-# Usage: continuity-test.sh BUILD_DIR [SECONDS] [MAX_GAP]  (inside scripts/system-session.sh,
+# Usage: continuity-test.sh BUILD_DIR [SECONDS] [MAX_GAP]  (inside tests/session/system-session.sh,
 # demo station running; tests/system/run-continuity.sh sets that up)
 set -euo pipefail
 build="$1"
 seconds="${2:-600}"
 max_gap="${3:-8}"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 root="$(cd "$here/../.." && pwd)"
 

@@ -7,11 +7,11 @@
 #   frozen-playlist  the live playlist stops moving
 #   segment-404      every segment answers 404 while the playlist moves on
 #   station-restart  the station goes away for 3 s and starts again
-# Usage: fault-recovery-test.sh BUILD_DIR FAULT...  (inside scripts/system-session.sh, demo
+# Usage: fault-recovery-test.sh BUILD_DIR FAULT...  (inside tests/session/system-session.sh, demo
 # station running)
 set -euo pipefail
 build="$1"; shift
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 
 start_playing "$build" driven

@@ -3,12 +3,12 @@
 # logical size (its X11 size is twice 720 x 496) and the page is drawn at the screen's density:
 # the waveform canvas backs its layout size twice over, so the waveform keeps detail a
 # half-density canvas stretched to the same size cannot hold (see waveform_detail).
-# Usage: hidpi-test.sh BUILD_DIR [SHOT_DIR]   (inside scripts/system-session.sh with a screen of
+# Usage: hidpi-test.sh BUILD_DIR [SHOT_DIR]   (inside tests/session/system-session.sh with a screen of
 # at least 1600 x 1100, VLM_SESSION_COMPOSITOR=1; SHOT_DIR keeps the two window screenshots)
 set -euo pipefail
 build="$1" shots="${2:-$VLM_SESSION_DIR}"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/player-session.sh"
+source "$here/../session/player-session.sh"
 source "$here/sound-session.sh"
 mkdir -p "$shots"
 

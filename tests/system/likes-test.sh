@@ -4,10 +4,10 @@
 # the delivery under way; after a restart the listener's "Retry sync" delivers that like, the
 # station records it exactly once and the likes list shows it synced. Then a plain like is
 # accepted at once with a new client like id.
-# Usage: likes-test.sh BUILD_DIR   (inside scripts/system-session.sh, with-demo-station.sh)
+# Usage: likes-test.sh BUILD_DIR   (inside tests/session/system-session.sh, with-demo-station.sh)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 likes_path=/wp-json/vlm-like/v1/likes
 # A failure keeps a picture of the screen in the session folder.
 fail() {

@@ -2,10 +2,10 @@
 # System test: the listener's volume is heard. The live stream plays through the analysis
 # graph; the tray's 25 % must lower the level at the sound card by 20*log10(0.25/0.72) =
 # -9.2 dB from the starting 72 %, and Mute must leave it silent.
-# Usage: live-volume-test.sh BUILD_DIR   (inside scripts/system-session.sh, demo station running)
+# Usage: live-volume-test.sh BUILD_DIR   (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 trap 'echo "FAIL: live-volume-test.sh line $LINENO: $BASH_COMMAND" >&2' ERR
 

@@ -4,10 +4,10 @@
 # null sink; Volume 0.25 checks "25%" in the tray menu; Metadata follows a track change and
 # PropertiesChanged announces it; Ctrl+Space in the focused window toggles playback; Quit ends
 # the program with status 0.
-# Usage: media-controls-test.sh BUILD_DIR   (inside scripts/system-session.sh, demo station running)
+# Usage: media-controls-test.sh BUILD_DIR   (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 
 mpris=org.mpris.MediaPlayer2.radiovelmora

@@ -2,10 +2,10 @@
 # System test: the featured Saturday mix played in the real window is heard at the sound card
 # (mix 1 of the demo station sounds at 212 Hz, the live stream at 440 or 660 Hz), the tray reads
 # "Stop" while it plays, and muting from the tray's volume menu silences the mix.
-# Usage: mix-playback-test.sh BUILD_DIR   (inside scripts/system-session.sh, demo station running)
+# Usage: mix-playback-test.sh BUILD_DIR   (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 
 source "$here/sound-session.sh"
 # tone SECONDS: "<dBFS> <loud share> <median frequency>" of that long a recording from now.

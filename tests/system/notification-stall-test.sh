@@ -5,13 +5,13 @@
 # round trip (the tray's Stop -> the page stops and reports -> the entry reads "Play") each
 # answer at once. The Notify carries the artist escaped as body markup and the title as sent.
 # Usage: notification-stall-test.sh BUILD_DIR SERVICE TIMER
-#   (inside scripts/system-session.sh with VLM_SESSION_NOTIFICATIONS=none and
+#   (inside tests/session/system-session.sh with VLM_SESSION_NOTIFICATIONS=none and
 #   with-demo-station.sh; SERVICE is vlm_silent_notification_service, TIMER vlm_dbus_timer)
 set -euo pipefail
 build="$1"
 service_program="$2"
 timer="$3"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/silent-notifications.sh"
 
 # The bound on each answer. This is not a speed target: a player whose main loop waits on the

@@ -3,10 +3,10 @@
 # process inside its sandbox. The page shows it is live and offers Stop, the tray menu reads
 # "Stop", and the station's live HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found in a
 # recording of the null sink's monitor.
-# Usage: playback-test.sh BUILD_DIR   (inside scripts/system-session.sh, demo station running)
+# Usage: playback-test.sh BUILD_DIR   (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 
 start_driven_player "$build"

@@ -6,11 +6,11 @@
 # longer moves, which its own checks only notice seconds later. A fresh connection plays the
 # frozen window at once, so the sound must be back at the null sink within 2 s of the signal.
 # Before that, the player runs without a login manager and says so in one line.
-# Usage: resume-after-sleep-test.sh BUILD_DIR  (inside scripts/system-session.sh, demo station
+# Usage: resume-after-sleep-test.sh BUILD_DIR  (inside tests/session/system-session.sh, demo station
 # running)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 
 # What a wake-up is for the listener: the stream audible again within this bound. Waiting for
@@ -76,7 +76,7 @@ kill "$player"
 wait "$player" 2>/dev/null || true
 
 # 2. With the login manager.
-/usr/bin/python3 "$here/login1-stand-in.py" >"$bus_dir/stand-in.out" 2>&1 &
+/usr/bin/python3 "$(dirname "$0")/login1-stand-in.py" >"$bus_dir/stand-in.out" 2>&1 &
 stand_in=$!
 for _ in $(seq 1 100); do grep -qx ready "$bus_dir/stand-in.out" && break; sleep 0.05; done
 grep -qx ready "$bus_dir/stand-in.out" || fail "the stand-in login manager did not start"

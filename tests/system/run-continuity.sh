@@ -7,5 +7,5 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
-exec "$root/scripts/system-session.sh" "$build/test-sessions/continuity" -- \
-  "$here/with-demo-station.sh" "$build" "$here/continuity-test.sh" "$build" "${@:2}"
+exec "$root/tests/session/system-session.sh" "$build/test-sessions/continuity" -- \
+  "$here/../session/with-demo-station.sh" "$build" "$here/continuity-test.sh" "$build" "${@:2}"

@@ -2,10 +2,10 @@
 # System test: one player per session. With the window hidden in menu-bar-only mode, a second
 # launch shows it again (clearing the mode's check mark), ends with status 0 and leaves one
 # player on the session bus.
-# Usage: single-instance-test.sh BUILD_DIR   (inside scripts/system-session.sh)
+# Usage: single-instance-test.sh BUILD_DIR   (inside tests/session/system-session.sh)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 
 map_state() { xwininfo -id "$window" | awk '/Map State:/ {print $3}'; }
 # Players started from this build that talk to this session's bus.

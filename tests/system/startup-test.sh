@@ -5,10 +5,10 @@
 # it has fetched what is on air from the demo station). The page's web process runs in its
 # sandbox, and the page shows the track's artwork: a picture from the station, decoded in that
 # process.
-# Usage: startup-test.sh BUILD_DIR   (run inside scripts/system-session.sh)
+# Usage: startup-test.sh BUILD_DIR   (run inside tests/session/system-session.sh)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 
 start_driven_player "$build"
 for _ in $(seq 1 50); do

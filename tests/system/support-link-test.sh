@@ -4,11 +4,11 @@
 # xdg-open first on PATH records it), and the window keeps showing the player. The records
 # section's collection link, a link to a new window, goes the same way. The page runs in its
 # sandbox throughout.
-# Usage: support-link-test.sh BUILD_DIR PROFILE   (inside scripts/system-session.sh)
+# Usage: support-link-test.sh BUILD_DIR PROFILE   (inside tests/session/system-session.sh)
 set -euo pipefail
 build="$1"
 profile="$2"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 
 expected=$(sed -n 's/^set(VLM_PAYPAL_URL "\(.*\)")$/\1/p' "$profile")
 [ -n "$expected" ] || fail "the profile has no PayPal address"

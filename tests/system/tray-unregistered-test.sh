@@ -7,13 +7,13 @@
 #     checked; the close button hides the window and a second launch brings it back.
 # Each ends with Ctrl+Q in the window and status 0.
 # Usage: tray-unregistered-test.sh BUILD_DIR MODE WATCHER
-#   (inside scripts/system-session.sh with VLM_SESSION_TRAY_HOST=none; WATCHER is the
+#   (inside tests/session/system-session.sh with VLM_SESSION_TRAY_HOST=none; WATCHER is the
 #   vlm_refusing_tray_watcher program)
 set -euo pipefail
 build="$1"
 mode="$2"
 watcher_program="$3"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 
 [ "${VLM_SESSION_TRAY_HOST:-}" = none ] || fail "run with VLM_SESSION_TRAY_HOST=none"
 map_state() { xwininfo -id "$window" | awk '/Map State:/ {print $3}'; }

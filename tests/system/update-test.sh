@@ -6,9 +6,9 @@
 #   update-test.sh BUILD_DIR bad-signature  the archive is signed with another key: the
 #                                           installed folder stays byte for byte, the overlay
 #                                           shows "Unable to install update."
-# Runs inside scripts/system-session.sh; starts its own demo station on 47443.
+# Runs inside tests/session/system-session.sh; starts its own demo station on 47443.
 set -euo pipefail
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 build="$(cd "$1" && pwd)"
 mode="$2"
 root="$(cd "$here/../.." && pwd)"

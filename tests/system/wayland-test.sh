@@ -7,11 +7,11 @@
 # With no-tray-host the desktop has no tray host: the player says so once on standard error
 # and runs on without one (there is no status icon to fall back to on Wayland).
 # Usage: wayland-test.sh BUILD_DIR [no-tray-host]
-#        (inside scripts/wayland-session.sh, with-demo-station.sh)
+#        (inside tests/session/wayland-session.sh, with-demo-station.sh)
 set -euo pipefail
 build="$1"
 mode="${2:-}"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 fail() {
   grim "$VLM_SESSION_DIR/failure.png" 2>/dev/null || true
@@ -39,7 +39,7 @@ window_rect() {
 }
 # pointer STEP...: the desktop's mouse (see wayland-pointer.py); a press is always preceded by
 # a rest at its spot, as a hand would, since the page learns where the pointer is from motion.
-pointer() { python3 "$here/wayland-pointer.py" 1280 800 "$@"; }
+pointer() { python3 "$(dirname "$0")/wayland-pointer.py" 1280 800 "$@"; }
 # drag FROM_X FROM_Y: presses there (window coordinates), moves 80 x 50 in steps, releases;
 # prints how far the window went.
 drag() {

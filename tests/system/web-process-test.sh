@@ -5,10 +5,10 @@
 # still kept and goes out once on "Retry sync". Killed again and again, the page is loaded
 # again at most three times a minute; then the window keeps a plain error and the player
 # still quits cleanly from the tray.
-# Usage: web-process-test.sh BUILD_DIR   (inside scripts/system-session.sh, with-demo-station.sh)
+# Usage: web-process-test.sh BUILD_DIR   (inside tests/session/system-session.sh, with-demo-station.sh)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 likes_path=/wp-json/vlm-like/v1/likes
 fail() {

@@ -2,10 +2,10 @@
 # System test: the frameless window as the desktop sees it, with a compositor running: the
 # desktop shows through the panel's rounded corners while the panel itself is drawn opaque,
 # a drag from an empty spot moves the window, and a drag that starts on a control does not.
-# Usage: window-look-test.sh BUILD_DIR   (inside scripts/system-session.sh, VLM_SESSION_COMPOSITOR=1)
+# Usage: window-look-test.sh BUILD_DIR   (inside tests/session/system-session.sh, VLM_SESSION_COMPOSITOR=1)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 
 start_driven_player "$build"
 page wait .primary-control || fail "the page never showed its controls"

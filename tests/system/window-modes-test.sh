@@ -2,10 +2,10 @@
 # System test: the window modes and buttons on the real window, pressed in the page by their
 # selectors, and the tray menu over D-Bus: compact and full sizes with their minimum sizes, the
 # close button hiding the window, "Open Player" bringing it back, "Quit" ending with 0.
-# Usage: window-modes-test.sh BUILD_DIR   (inside scripts/system-session.sh with openbox)
+# Usage: window-modes-test.sh BUILD_DIR   (inside tests/session/system-session.sh with openbox)
 set -euo pipefail
 build="$1"
-source "$(dirname "$0")/player-session.sh"
+source "$(dirname "$0")/../session/player-session.sh"
 
 start_driven_player "$build"
 wait_for_tray

@@ -20,7 +20,7 @@ const fail = (message) => new Error(`WebKitGTK: ${message}`);
  */
 export async function launchWebKitGTK({ env, trust }) {
   if (!env.DISPLAY) {
-    throw fail("no DISPLAY; run the browser tests inside scripts/system-session.sh");
+    throw fail("no DISPLAY; run the browser tests inside tests/session/system-session.sh");
   }
   for (const needed of [WEBKIT_DRIVER, MINIBROWSER]) {
     if (!existsSync(needed)) throw fail(`missing ${needed}; install webkit2gtk-driver`);

@@ -51,7 +51,7 @@ start_driven_player() {
   page open || fail "no WebDriver session on the player's page (see $VLM_SESSION_DIR/webdriver.out)"
 }
 
-# page COMMAND ARGS...: one command to the driven player's page (tests/system/player-page.mjs).
+# page COMMAND ARGS...: one command to the driven player's page (tests/session/player-page.mjs).
 page() { node "$here/player-page.mjs" "$@"; }
 
 # press SELECTOR [TEXT]: a real pointer click (xdotool) in the middle of the page's element.

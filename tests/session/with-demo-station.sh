@@ -14,7 +14,7 @@ if [ "${1:-}" = --free-port ]; then port=0; shift; fi
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # Inside a session its own folder holds the station's files; two sessions never share them.
 files="${VLM_SESSION_DIR:-$build}"
-source "$root/demo-station/start-station.sh"
+source "$root/tests/session/start-station.sh"
 ports="$files/demo-station-system.ports"
 log="$files/demo-station-system.log"
 : >"$log"

@@ -2,7 +2,7 @@
 # Starting the demo station in the background and waiting until it answers, for the run
 # command, the system tests and the benches (source it). Defines start_station.
 
-station_lib_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+station_lib_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # start_station BUILD PORTS_FILE LOG [STATION_ARGS...]: starts the demo station of BUILD in the
 # background (port 47443 unless STATION_ARGS name another, --port 0 for a free one; its output

@@ -1,5 +1,5 @@
 # Shared by the hung-notification-daemon system test and benchmark (source it after
-# player-session.sh, inside scripts/system-session.sh with VLM_SESSION_NOTIFICATIONS=none and
+# player-session.sh, inside tests/session/system-session.sh with VLM_SESSION_NOTIFICATIONS=none and
 # with-demo-station.sh). Defines: start_silent_notifications, put_track_on_air,
 # wait_for_announcement.
 

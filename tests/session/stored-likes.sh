@@ -3,7 +3,7 @@
 # "<syncStatus> <clientLikeId> <track id>", newest first. Reads the storage files of the
 # running session's data folder (XDG_DATA_HOME); prints nothing when none is stored yet.
 set -euo pipefail
-data="${XDG_DATA_HOME:?run inside scripts/system-session.sh}"
+data="${XDG_DATA_HOME:?run inside tests/session/system-session.sh}"
 key=vlm.favorite.tracks
 find "$data" -name '*.localstorage' 2>/dev/null | while read -r file; do
   # The web view stores each value as UTF-16 text in a blob.

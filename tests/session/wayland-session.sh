@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a throw-away Wayland desktop session, as a listener on a Wayland
 # desktop meets the player:
-#   scripts/wayland-session.sh WORKDIR -- COMMAND [ARGS...]
+#   tests/session/wayland-session.sh WORKDIR -- COMMAND [ARGS...]
 # Compositors of the wlroots family refuse to run as root, so when started as root the whole
 # session (compositor, bus, sound server, tray host and COMMAND) runs as an unprivileged user,
 # VLM_SESSION_USER (default vlm-listener), which is made when missing. WORKDIR is emptied

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a throw-away desktop session, as the system tests, benchmarks and
 # the headless run command need it:
-#   scripts/system-session.sh WORKDIR -- COMMAND [ARGS...]
+#   tests/session/system-session.sh WORKDIR -- COMMAND [ARGS...]
 # WORKDIR is emptied first, so each run starts clean and keeps only its own logs afterwards.
 # Inside WORKDIR: HOME and every XDG_* folder; Xvfb on a free display; a session D-Bus; openbox;
 # a status-notifier watcher; dunst; a PulseAudio null sink "vlm_null" whose monitor can be
