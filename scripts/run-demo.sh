@@ -11,19 +11,15 @@ bash scripts/bootstrap.sh
 VLM_BUILD_TARGETS="radio-velmora-player vlm-demo-station" bash scripts/build.sh
 build="$PWD/${VLM_BUILD_DIR:-build}"
 
-station_log="$build/demo-station.log"
 station_args=()
 if [ "${VLM_DEMO_UPDATE:-0}" = 1 ]; then
   bash demo-station/update/make-demo-update.sh "$build" "$build/demo-update" >/dev/null
   station_args=(--updates "$build/demo-update")
 fi
-bash demo-station/run-demo-station.sh "$build" "${station_args[@]}" >"$station_log" 2>&1 &
-station=$!
-trap 'kill $station 2>/dev/null || true; wait $station 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  curl -s --cacert "$build/demo-tls/ca.pem" -o /dev/null https://127.0.0.1:47443/api/nowplaying/1 && break
-  sleep 0.1
-done
+source demo-station/start-station.sh
+: >"$build/demo-station.log"
+start_station "$build" "$build/demo-station.ports" "$build/demo-station.log" "${station_args[@]}"
+trap 'kill $station_pid 2>/dev/null || true; wait $station_pid 2>/dev/null || true' EXIT
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$build/bin/radio-velmora-player"

@@ -1,6 +1,7 @@
 # Shared by the benchmarks (source it): the throw-away desktop session and the demo station a
 # bench runs beside, started through the system tests' own helpers so that no bench keeps a
-# copy of that start-up. Defines: bench_session, bench_session_alone, start_station.
+# copy of that start-up. Defines: bench_session, bench_session_alone, and start_station (the
+# demo station's own).
 bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # bench_session BUILD NAME COMMAND...: replaces this shell with COMMAND run in a fresh desktop
@@ -21,27 +22,5 @@ bench_session_alone() {
   exec "$bench_root/scripts/system-session.sh" "$build/bench-sessions/$name" -- "$@"
 }
 
-# start_station BUILD PORTS_FILE LOG [STATION_ARGS...]: starts the demo station of BUILD in the
-# background (port 47443 unless STATION_ARGS name another; its output appended to LOG) and
-# returns once it answers over TLS. Sets station_pid, station_port and station_control_port;
-# fails with the station's log when it does not come up within 15 s.
-start_station() {
-  local build="$1" ports="$2" log="$3"
-  shift 3
-  rm -f "$ports"
-  bash "$bench_root/demo-station/run-demo-station.sh" "$build" --port-file "$ports" "$@" >>"$log" 2>&1 &
-  station_pid=$!
-  local _
-  for _ in $(seq 1 150); do
-    if [ -s "$ports" ]; then
-      read -r station_port station_control_port <"$ports"
-      curl -s --cacert "$build/demo-tls/ca.pem" -o /dev/null \
-        "https://127.0.0.1:$station_port/api/nowplaying/1" && return 0
-    fi
-    kill -0 "$station_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "the demo station did not start:" >&2
-  cat "$log" >&2
-  return 1
-}
+# start_station: see demo-station/start-station.sh.
+source "$bench_root/demo-station/start-station.sh"

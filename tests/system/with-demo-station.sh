@@ -14,26 +14,17 @@ if [ "${1:-}" = --free-port ]; then port=0; shift; fi
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 # Inside a session its own folder holds the station's files; two sessions never share them.
 files="${VLM_SESSION_DIR:-$build}"
-log="$files/demo-station-system.log"
+source "$root/demo-station/start-station.sh"
 ports="$files/demo-station-system.ports"
-rm -f "$ports"
-# shellcheck disable=SC2086
-bash "$root/demo-station/run-demo-station.sh" "$build" --track-seconds 4 --port $port \
-  --port-file "$ports" >"$log" 2>&1 &
-station=$!
-trap 'kill $station 2>/dev/null || true; wait $station 2>/dev/null || true' EXIT
-for _ in $(seq 1 150); do
-  if [ -s "$ports" ]; then
-    read -r tls_port _ <"$ports"
-    curl -s --cacert "$build/demo-tls/ca.pem" -o /dev/null "https://127.0.0.1:$tls_port/api/nowplaying/1" && break
-  fi
-  kill -0 $station 2>/dev/null || { echo "demo station did not start:" >&2; cat "$log" >&2; exit 1; }
-  sleep 0.1
-done
-read -r tls_port control_port <"$ports" || { echo "demo station wrote no port file" >&2; exit 1; }
+log="$files/demo-station-system.log"
+: >"$log"
+start_station "$build" "$ports" "$log" --track-seconds 4 --port $port
+trap 'kill $station_pid 2>/dev/null || true; wait $station_pid 2>/dev/null || true' EXIT
+tls_port=$station_port
+control_port=$station_control_port
 export VLM_STATION_ORIGIN="https://127.0.0.1:$tls_port"
 export VLM_STATION_CONTROL="http://127.0.0.1:$control_port"
-export VLM_STATION_PID=$station
+export VLM_STATION_PID=$station_pid
 export VLM_STATION_ARGS="--track-seconds 4 --port $tls_port --port-file $ports"
 [ "$port" = 0 ] && export VLM_TEST_STATION_ORIGIN="$VLM_STATION_ORIGIN"
 "$@"
