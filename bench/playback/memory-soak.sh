@@ -2,10 +2,11 @@
 # Plays the demo station's live stream with the window shown for MINUTES and prints the PSS of
 # the player's whole process tree once a minute (the web process's own share beside it), then
 # how much the tree grew after minute 10 (from the first minute in a run of 10 minutes or less).
-# The player's station origin is fixed at build time, so this uses the demo station's fixed
-# port (47443): run it where nothing else holds that port.
+# The station listens on a free port of its own, so a soak can run beside the tests; the
+# player is then the host's test build, which follows it there.
 # Usage: bench/playback/memory-soak.sh [BUILD_DIR] [MINUTES] [PLAYER_COMMAND]
-# PLAYER_COMMAND (words split on spaces) defaults to BUILD_DIR/bin/radio-velmora-player.
+# PLAYER_COMMAND (words split on spaces) defaults to the test build
+# (BUILD_DIR/test-bin/radio-velmora-player-under-test).
 set -euo pipefail
 bench="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$bench/../.." && pwd)"
@@ -13,8 +14,8 @@ root="$(cd "$bench/../.." && pwd)"
 if [ "${1:-}" != "--inner" ]; then
   build="$(cd "${1:-$root/build}" && pwd)"
   exec "$root/tests/session/system-session.sh" "$build/bench-sessions/memory-soak" -- \
-    "$root/tests/session/with-demo-station.sh" "$build" "$0" --inner "$build" "${2:-120}" \
-    "${3:-$build/bin/radio-velmora-player}"
+    "$root/tests/session/with-demo-station.sh" "$build" --free-port "$0" --inner "$build" \
+    "${2:-120}" "${3:-$build/test-bin/radio-velmora-player-under-test}"
 fi
 build="$2"; minutes="$3"; command="$4"
 source "$root/tests/session/player-session.sh"
