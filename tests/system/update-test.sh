@@ -73,8 +73,11 @@ if [ "$mode" = good ]; then
   [ -z "$(leftovers)" ] || fail "left behind: $(leftovers)"
   echo "PASS: installed 0.1.5 and relaunched (pid $player)"
 else
-  page --within 60 wait .update-error "Unable to install update." ||
-    fail "no error line in the overlay: $(page texts .update-panel)"
+  if ! page --within 60 wait .update-error "Unable to install update."; then
+    [ "$(stat -L -c %i "/proc/$player/exe")" = "$old_inode" ] ||
+      fail "the player installed the build signed with another key and relaunched"
+    fail "no error line in the overlay: $(page texts '.update-panel > *' | paste -sd ';')"
+  fi
   [ "$(state_of "$installed")" = "$before" ] || fail "the installed folder changed"
   [ "$(stat -L -c %i "/proc/$player/exe")" = "$old_inode" ] || fail "the player relaunched"
   [ -z "$(leftovers)" ] || fail "left behind: $(leftovers)"
