@@ -186,16 +186,22 @@ export class PlayerPage {
 
 const executorFor = (address) => new Executor(new HttpClient(address));
 
-/** A new session on the player's view, its id kept in `sessionFile`. */
+/** A new session on the player's view, its id kept in `sessionFile`. A target that never
+ * grants one (a process that replaced itself with a build without automation) leaves
+ * WebKitWebDriver's answer pending: that ends at the limit too. */
 async function createSession(address, sessionFile, limitMs) {
   const deadline = Date.now() + limitMs;
   for (;;) {
     try {
-      const driver = await WebDriver.createSession(
+      const driver = WebDriver.createSession(
         executorFor(address),
         new Capabilities(),
       );
-      writeFileSync(sessionFile, (await driver.getSession()).getId());
+      const session = await Promise.race([
+        driver.getSession(),
+        noAnswerBy(Math.max(deadline, Date.now() + 2000)),
+      ]);
+      writeFileSync(sessionFile, session.getId());
       return driver;
     } catch (error) {
       if (Date.now() > deadline) {

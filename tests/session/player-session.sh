@@ -1,6 +1,7 @@
 # Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
-# finds its main window. Defines: fail, start_player, start_driven_player, page, press,
-# wait_for_main_window, wait_for_tray, web_process_pid, expect_web_sandbox, wait_for_page.
+# finds its main window. Defines: fail, start_player, start_driven_player, stop_page_driver,
+# page, press, wait_for_main_window, wait_for_tray, web_process_pid, expect_web_sandbox,
+# wait_for_page.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,6 +20,11 @@ start_player() {
 stop_player() {
   kill "$player" 2>/dev/null || true
   wait "$player" 2>/dev/null || true
+  stop_page_driver
+}
+
+# Ends WebKitWebDriver, e.g. once the driven process has replaced itself with another program.
+stop_page_driver() {
   if [ -n "${page_driver:-}" ]; then
     kill "$page_driver" 2>/dev/null || true
     wait "$page_driver" 2>/dev/null || true
@@ -30,14 +36,14 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# start_driven_player BUILD_DIR: the host's test build with its page open to WebKitWebDriver,
-# and a WebDriver session on it once the window shows; `page` then drives the page. Sets
-# $player and $window; both are stopped on exit.
+# start_driven_player BUILD_DIR [PROGRAM]: the host's test build (BUILD_DIR's, or a copy of it
+# at PROGRAM) with its page open to WebKitWebDriver, and a WebDriver session on it once the
+# window shows; `page` then drives the page. Sets $player and $window; both are stopped on exit.
 start_driven_player() {
   local inspector driver_port
   inspector=$(free_port)
   WEBKIT_INSPECTOR_SERVER="127.0.0.1:$inspector" \
-    "$1/test-bin/radio-velmora-player-under-test" --automation \
+    "${2:-$1/test-bin/radio-velmora-player-under-test}" --automation \
     >"${VLM_SESSION_DIR:-/tmp}/player.out" 2>&1 &
   player=$!
   trap 'stop_player' EXIT
