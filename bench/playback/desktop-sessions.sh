@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player on an X11 desktop next to a Wayland one, in one run, alternating: start-up (exec
 # -> the window shown, and -> the page's first track in the tray menu) and CPU of the whole
-# process tree while playing with the window shown.
+# process tree while playing with the window shown, with the host's and the web process's
+# shares of it.
 #   bench/playback/desktop-sessions.sh BUILD_DIR [ROUNDS=3] [SECONDS=20]
 # Each round starts a fresh X11 session (scripts/system-session.sh) and a fresh Wayland one
 # (scripts/wayland-session.sh, as an unprivileged user when run as root), each with a demo
@@ -19,7 +20,7 @@ if [ -z "${VLM_BENCH_DESKTOP:-}" ]; then
   mkdir -p "$(dirname "$results")"
   : >"$results"
   chmod 666 "$results"
-  echo "desktop  launch  window_ms  page_ms  cpu_playing_shown_%  load"
+  echo "desktop  launch  window_ms  page_ms  cpu_playing_shown_%  host_%  web_%  load"
   for round in $(seq 1 "$rounds"); do
     for desktop in x11 wayland; do
       session="$root/scripts/system-session.sh"
@@ -42,12 +43,13 @@ if [ -z "${VLM_BENCH_DESKTOP:-}" ]; then
   done
   for desktop in x11 wayland; do
     grep "^$desktop " "$results" | awk -v d="$desktop" '
-      { w[NR] = $2; p[NR] = $3; c[NR] = $4 }
+      { w[NR] = $2; p[NR] = $3; c[NR] = $4; h[NR] = $5; v[NR] = $6 }
       function median(a, n,   i, j, t) {
         for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
       }
-      END { if (NR) printf "median %-8s window %d ms, page %d ms, CPU playing shown %.1f %%\n", d, median(w, NR), median(p, NR), median(c, NR) }'
+      END { if (NR) printf "median %-8s window %d ms, page %d ms, CPU playing shown %.1f %% (host %.1f, web %.1f)\n",
+                          d, median(w, NR), median(p, NR), median(c, NR), median(h, NR), median(v, NR) }'
   done
   exit 0
 fi
@@ -64,18 +66,25 @@ window_shown() {
     xdotool search --onlyvisible --name '^Radio Velmora$' >/dev/null 2>&1
   fi
 }
+# The page has reported a track once the tray's title names one other than the station.
+page_reported() {
+  local title
+  title=$("$here/tray-menu.sh" 2>/dev/null | head -n 1 || true)
+  [[ "$title" == "Now Playing: "* ]] && [ "$title" != "Now Playing: Radio Velmora" ]
+}
+# A launch that never gets there is reported as failed by the caller, not waited on forever.
+deadline_ms=$(($(now_ms) + 60000))
 started=$(now_ms)
 start_player "$build"
-until window_shown; do sleep 0.02; done
+until window_shown; do [ "$(now_ms)" -lt $deadline_ms ] || exit 1; sleep 0.02; done
 window_ms=$(($(now_ms) - started))
-until "$here/tray-menu.sh" 2>/dev/null | head -n 1 | grep -q '^Now Playing: ' &&
-  ! "$here/tray-menu.sh" 2>/dev/null | head -n 1 | grep -qx 'Now Playing: Radio Velmora'; do
-  sleep 0.05
-done
+until page_reported; do [ "$(now_ms)" -lt $deadline_ms ] || exit 1; sleep 0.05; done
 page_ms=$(($(now_ms) - started))
 start_recording
 tray_click Play
 wait_for_sound 30 >/dev/null || exit 1
 sleep 3 # past the start's own work
-cpu=$(cpu_percent "$player" "$VLM_BENCH_SECONDS")
-echo "$VLM_BENCH_DESKTOP $window_ms $page_ms $cpu" >>"$VLM_BENCH_RESULTS"
+measure_cpu "$player" "$VLM_BENCH_SECONDS"
+share() { awk -v name="$1" '$3 ~ "^" name { s += $1 } END { printf "%.1f", s }' <<<"$processes"; }
+echo "$VLM_BENCH_DESKTOP $window_ms $page_ms $cpu $(share radio-velmora) $(share WebKitWebProc)" \
+  >>"$VLM_BENCH_RESULTS"
