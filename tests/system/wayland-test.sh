@@ -92,6 +92,7 @@ fi
 
 started=$SECONDS
 start_player "$build"
+# shellcheck disable=SC2064
 [ -n "${monitor:-}" ] &&
   trap "kill $monitor 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
 for _ in $(seq 1 300); do [ -n "$(window_rect)" ] && break; sleep 0.1; done
