@@ -6,7 +6,8 @@
 # desktop's notification daemon takes the playing track's announcement and, when the station
 # moves on, the new track's, and the tray's mode entries resize, hide and show the window.
 # With no-tray-host the desktop has no tray host: the player says so once on standard error
-# and runs on without one (there is no status icon to fall back to on Wayland).
+# and runs on without one (there is no status icon to fall back to on Wayland), plays and
+# announces the track.
 # Usage: wayland-test.sh BUILD_DIR [no-tray-host]
 #        (inside scripts/wayland-session.sh, with-demo-station.sh)
 set -euo pipefail
@@ -75,26 +76,23 @@ wait_for_notification() {
   done
   fail "the notification daemon never took '$1' / '$2'; it took: $(announcements | tr '\t\n' '|;')"
 }
-if [ "$mode" != no-tray-host ]; then
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true ||
-    fail "the Wayland session has no notification daemon"
-  dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
-    "type='method_return',sender='org.freedesktop.Notifications'" >"$notify_log" 2>&1 &
-  monitor=$!
-  # It watches once the bus has taken its name back, which it gives up to become a monitor.
-  for _ in $(seq 1 100); do grep -q "member=NameLost" "$notify_log" && break; sleep 0.05; done
-  grep -q "member=NameLost" "$notify_log" || fail "dbus-monitor did not start: $(cat "$notify_log")"
-  # The station's tracks are pinned, so what each announcement says is known to the letter:
-  # heading the title as sent, text the artist as body markup.
-  put_track_on_air "$build" vlm-wayland-first "Élodie Marchetti" "Café Ñandú — Été à Zürich"
-fi
+gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true ||
+  fail "the Wayland session has no notification daemon"
+dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+  "type='method_return',sender='org.freedesktop.Notifications'" >"$notify_log" 2>&1 &
+monitor=$!
+# It watches once the bus has taken its name back, which it gives up to become a monitor.
+for _ in $(seq 1 100); do grep -q "member=NameLost" "$notify_log" && break; sleep 0.05; done
+grep -q "member=NameLost" "$notify_log" || fail "dbus-monitor did not start: $(cat "$notify_log")"
+# The station's tracks are pinned, so what each announcement says is known to the letter:
+# heading the title as sent, text the artist as body markup.
+put_track_on_air "$build" vlm-wayland-first "Élodie Marchetti" "Café Ñandú — Été à Zürich"
 
 started=$SECONDS
 start_player "$build"
 # shellcheck disable=SC2064
-[ -n "${monitor:-}" ] &&
-  trap "kill $monitor 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+trap "kill $monitor 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
 for _ in $(seq 1 300); do [ -n "$(window_rect)" ] && break; sleep 0.1; done
 [ -n "$(window_rect)" ] || fail "no window of the player on the Wayland desktop"
 if [ "$mode" = no-tray-host ]; then
@@ -134,11 +132,14 @@ sleep 4
 read -r db loud frequency < <(level_since "$mark")
 is_tone "$frequency" || fail "the sound is not the station's tone ($frequency Hz)"
 echo "the station plays on Wayland ($frequency Hz, loud share $loud, sound after ${took} s)"
-[ "$mode" = no-tray-host ] && { echo "PASS: no tray host on Wayland: one line, no critical, plays"; exit 0; }
-
-# The track on air when play was pressed is announced; then the station moves on to another,
-# which the player learns at its next look at now playing and announces in turn.
+# The track on air when play was pressed is announced, with or without a tray host; then the
+# station moves on to another, which the player learns at its next look at now playing and
+# announces in turn.
 wait_for_notification "Café Ñandú — Été à Zürich" "Élodie Marchetti" 20
+if [ "$mode" = no-tray-host ]; then
+  echo "PASS: no tray host on Wayland: one line, no critical, plays, announces the track"
+  exit 0
+fi
 put_track_on_air "$build" vlm-wayland-next 'Tom & Jerry <Trio>' "夜明けのリズム (Dawn Rhythm)"
 
 # The modes from the tray: Mini Mode shrinks the window to its compact size; Menu Bar Only
