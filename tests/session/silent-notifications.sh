@@ -1,7 +1,7 @@
 # Shared by the hung-notification-daemon system test and benchmark (source it after
-# player-session.sh, inside tests/session/system-session.sh with VLM_SESSION_NOTIFICATIONS=none and
-# with-demo-station.sh). Defines: start_silent_notifications, put_track_on_air,
-# wait_for_announcement.
+# player-session.sh, inside tests/session/system-session.sh with VLM_SESSION_NOTIFICATIONS=none
+# and with-demo-station.sh), and by the Wayland test for put_track_on_air. Defines:
+# start_silent_notifications, put_track_on_air, wait_for_announcement.
 
 # start_silent_notifications PROGRAM RECORD_FILE: runs the never-answering notification service
 # (vlm_silent_notification_service) as $notifications until the caller ends.

@@ -8,8 +8,9 @@
 # first and handed to that user; it holds HOME, every XDG_* folder and the logs.
 # Inside: sway on its headless back end (one 1280x800 output, every window floating, so a
 # window may be moved as on a stacking desktop), a session D-Bus, a status-notifier watcher,
-# dunst, and a PulseAudio null sink "vlm_null" whose monitor can be recorded. There is no X
-# server: DISPLAY is unset and GDK_BACKEND=wayland.
+# dunst as the notification daemon (left out with VLM_SESSION_NOTIFICATIONS=none), and a
+# PulseAudio null sink "vlm_null" whose monitor can be recorded. There is no X server: DISPLAY
+# is unset and GDK_BACKEND=wayland.
 # Exported to COMMAND: WAYLAND_DISPLAY, SWAYSOCK, VLM_SESSION_DIR, PULSE_SERVER,
 # DBUS_SESSION_BUS_ADDRESS, GDK_BACKEND; every VLM_* variable of the caller is passed on.
 set -euo pipefail
@@ -86,7 +87,8 @@ if [ "${VLM_SESSION_TRAY_HOST:-}" != none ] && command -v status-notifier-watche
   pids+=($!)
   owners+=(org.kde.StatusNotifierWatcher)
 fi
-if command -v dunst >/dev/null; then
+# VLM_SESSION_NOTIFICATIONS=none leaves the notification daemon out, for tests that bring their own.
+if [ "${VLM_SESSION_NOTIFICATIONS:-}" != none ] && command -v dunst >/dev/null; then
   dunst -config /dev/null >>"$log" 2>&1 &
   pids+=($!)
   owners+=(org.freedesktop.Notifications)

@@ -2,10 +2,12 @@
 # System test: the real player on a Wayland desktop (sway, headless, no X server at all):
 # the window shows, starts without a GTK critical or warning of its own, a drag from an empty
 # spot moves it and a drag on a control does not, the tray item registers and exports its
-# menu, a click on the play button makes the station's tone come out of the sound card, and
-# the tray's mode entries resize, hide and show the window.
+# menu, a click on the play button makes the station's tone come out of the sound card, the
+# desktop's notification daemon takes the playing track's announcement and, when the station
+# moves on, the new track's, and the tray's mode entries resize, hide and show the window.
 # With no-tray-host the desktop has no tray host: the player says so once on standard error
-# and runs on without one (there is no status icon to fall back to on Wayland).
+# and runs on without one (there is no status icon to fall back to on Wayland), plays and
+# announces the track.
 # Usage: wayland-test.sh BUILD_DIR [no-tray-host]
 #        (inside tests/session/wayland-session.sh, with-demo-station.sh)
 set -euo pipefail
@@ -13,6 +15,7 @@ build="$1"
 mode="${2:-}"
 source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
+source "$here/silent-notifications.sh"
 fail() {
   grim "$VLM_SESSION_DIR/failure.png" 2>/dev/null || true
   echo "FAIL: $* (screen: $VLM_SESSION_DIR/failure.png, player: $VLM_SESSION_DIR/player.out)" >&2
@@ -58,8 +61,38 @@ drag() {
   echo $((x1 - x0)) $((y1 - y0))
 }
 
+# Announcements: every Notify on the session bus and the daemon's answers, as dbus-monitor
+# sees them; `announcements` lists those the daemon answered (notifications-answered.py).
+notify_log="$VLM_SESSION_DIR/notify-monitor.log"
+announcements() { python3 "$(dirname "$0")/notifications-answered.py" "$notify_log"; }
+# wait_for_notification SUMMARY BODY SECONDS: until the daemon answered a Notify from the player
+# with that heading and (markup) text.
+wait_for_notification() {
+  local expected deadline=$((SECONDS + $3))
+  expected=$(printf 'Radio Velmora\t%s\t%s' "$1" "$2")
+  while [ $SECONDS -lt $deadline ]; do
+    announcements | grep -qxF "$expected" && return 0
+    sleep 0.2
+  done
+  fail "the notification daemon never took '$1' / '$2'; it took: $(announcements | tr '\t\n' '|;')"
+}
+gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true ||
+  fail "the Wayland session has no notification daemon"
+dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+  "type='method_return',sender='org.freedesktop.Notifications'" >"$notify_log" 2>&1 &
+monitor=$!
+# It watches once the bus has taken its name back, which it gives up to become a monitor.
+for _ in $(seq 1 100); do grep -q "member=NameLost" "$notify_log" && break; sleep 0.05; done
+grep -q "member=NameLost" "$notify_log" || fail "dbus-monitor did not start: $(cat "$notify_log")"
+# The station's tracks are pinned, so what each announcement says is known to the letter:
+# heading the title as sent, text the artist as body markup.
+put_track_on_air "$build" vlm-wayland-first "Élodie Marchetti" "Café Ñandú — Été à Zürich"
+
 started=$SECONDS
 start_player "$build"
+# shellcheck disable=SC2064
+trap "kill $monitor 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
 for _ in $(seq 1 300); do [ -n "$(window_rect)" ] && break; sleep 0.1; done
 [ -n "$(window_rect)" ] || fail "no window of the player on the Wayland desktop"
 if [ "$mode" = no-tray-host ]; then
@@ -99,7 +132,15 @@ sleep 4
 read -r db loud frequency < <(level_since "$mark")
 is_tone "$frequency" || fail "the sound is not the station's tone ($frequency Hz)"
 echo "the station plays on Wayland ($frequency Hz, loud share $loud, sound after ${took} s)"
-[ "$mode" = no-tray-host ] && { echo "PASS: no tray host on Wayland: one line, no critical, plays"; exit 0; }
+# The track on air when play was pressed is announced, with or without a tray host; then the
+# station moves on to another, which the player learns at its next look at now playing and
+# announces in turn.
+wait_for_notification "Café Ñandú — Été à Zürich" "Élodie Marchetti" 20
+if [ "$mode" = no-tray-host ]; then
+  echo "PASS: no tray host on Wayland: one line, no critical, plays, announces the track"
+  exit 0
+fi
+put_track_on_air "$build" vlm-wayland-next 'Tom & Jerry <Trio>' "夜明けのリズム (Dawn Rhythm)"
 
 # The modes from the tray: Mini Mode shrinks the window to its compact size; Menu Bar Only
 # Mode takes it off the desktop; Open Player brings it back.
@@ -122,4 +163,10 @@ expect_rect "" "" "Menu Bar Only Mode"
 tray_click "Open Player"
 for _ in $(seq 1 100); do [ -n "$(window_rect)" ] && break; sleep 0.1; done
 [ -n "$(window_rect)" ] || fail "Open Player did not bring the window back"
-echo "PASS: on Wayland the window shows, drags, plays, and follows Mini Mode, Menu Bar Only Mode and Open Player"
+echo "Mini Mode, Menu Bar Only Mode and Open Player resize, hide and show the window"
+
+wait_for_notification "夜明けのリズム (Dawn Rhythm)" "Tom &amp; Jerry &lt;Trio&gt;" 60
+[ "$(announcements | wc -l)" = 2 ] ||
+  fail "expected two announcements, the daemon took: $(announcements | tr '\t\n' '|;')"
+echo "the notification daemon took the playing track's announcement and the next track's"
+echo "PASS: on Wayland the window shows, drags, plays, announces tracks, and follows Mini Mode, Menu Bar Only Mode and Open Player"
