@@ -146,7 +146,7 @@ describe("waveform loop", () => {
 describe("the idle ripple's frame rate", () => {
   const DISPLAY_FRAME_MS = 1000 / 60;
 
-  it("draws a settled idle line ten times a second at the usual speed, a decaying one thirty", () => {
+  it("draws a settled idle line five times a second at the usual speed, a decaying one thirty", () => {
     const fake = fakeEnvironment();
     const state = createWaveformState();
     state.points.fill(12); // the line just after playback stopped
@@ -166,13 +166,13 @@ describe("the idle ripple's frame rate", () => {
     while (time < settledAt + 3000) time = fake.runNext(time + DISPLAY_FRAME_MS);
     const seconds = (time - settledAt) / 1000;
     // One timer and one display frame per draw.
-    expect(context.clearRect.mock.calls.length / seconds).toBeGreaterThan(8);
-    expect(context.clearRect.mock.calls.length / seconds).toBeLessThanOrEqual(10);
+    expect(context.clearRect.mock.calls.length / seconds).toBeGreaterThan(4);
+    expect(context.clearRect.mock.calls.length / seconds).toBeLessThanOrEqual(5);
     // Still thirty steps of 0.024 a second, give or take the last wake's remainder.
     expect((state.phase - phaseAt) / seconds).toBeCloseTo(30 * 0.024, 1);
   });
 
-  it("moves no point of the idle ripple by more than a fifth of a pixel between two draws", () => {
+  it("moves no point of the idle ripple by more than a third of a pixel between two draws", () => {
     const fake = fakeEnvironment();
     const state = createWaveformState();
     const { canvas } = fakeCanvas();
@@ -189,7 +189,7 @@ describe("the idle ripple's frame rate", () => {
         (point, i) => (largest = Math.max(largest, Math.abs(point - before[i]))),
       );
     }
-    expect(largest).toBeLessThan(0.2);
+    expect(largest).toBeLessThan(1 / 3);
   });
 
   it("stops its timer while hidden and on stop", () => {

@@ -1,5 +1,5 @@
 // Drives one waveform canvas: sizes it to its box, processes at most 30 frames a second (the
-// settled idle ripple is drawn at 10, moving at the same speed) and sleeps while the document
+// settled idle ripple is drawn at 5, moving at the same speed) and sleeps while the document
 // is hidden, where nobody sees the line but rasterising it would still cost a share of a core.
 import { drawWaveform, type GlowLayer, type WaveformContext } from "./waveform-draw";
 import { glowBitmapSize } from "./waveform-glow";

@@ -266,14 +266,14 @@ export function processFrame(
 
 /**
  * Time between drawn frames of the idle ripple once the line has settled. Its points then move
- * by a tenth of a pixel or so per tenth of a second, which at thirty frames a second only
- * repaints the canvas three times as often for the same picture.
+ * by well under half a pixel per fifth of a second, so drawing it more often repaints the canvas
+ * (and everything under it) for a picture the eye cannot tell apart.
  */
-export const IDLE_DRAW_INTERVAL_MS = 100;
+export const IDLE_DRAW_INTERVAL_MS = 200;
 /** The line has settled when no point lies further from the middle than this share of h. */
 const IDLE_SETTLED_SHARE = 0.035;
 /** Most steps one idle wake makes up for; a longer gap (a hidden window) is not replayed. */
-const IDLE_CATCH_UP_STEPS = 4;
+const IDLE_CATCH_UP_STEPS = 8;
 
 /** Whether nothing plays and the line has come down to the idle ripple. */
 export function isSettledIdle(state: WaveformState, inputs: FrameInputs, height: number): boolean {
