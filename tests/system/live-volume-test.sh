@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # System test: the listener's volume is heard. The live stream plays through the analysis
 # graph; the tray's 25 % must lower the level at the sound card by 20*log10(0.25/0.72) =
-# -9.2 dB from the starting 72 %, and Mute must leave it silent.
+# -9.2 dB from the starting 72 %, and Mute must leave it silent. Levels are read on the left
+# channel: a mono mix would also measure how well the two channels line up.
 # Usage: live-volume-test.sh BUILD_DIR   (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
@@ -9,10 +10,23 @@ source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 trap 'echo "FAIL: live-volume-test.sh line $LINENO: $BASH_COMMAND" >&2' ERR
 
+# start_left_recording: start_recording on the sink's left channel alone. The web view's
+# audio output can put one channel a millisecond behind the other for a while; a mono mix of
+# such a 440 Hz tone reads 12 dB low while each channel plays at the right level.
+start_left_recording() {
+  recording="$VLM_SESSION_DIR/monitor-left.raw"
+  : >"$recording"
+  parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --channel-map=front-left \
+    --raw --latency-msec=50 >"$recording" &
+  recorder=$!
+  # shellcheck disable=SC2064
+  trap "kill $recorder 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+}
+
 start_driven_player "$build"
 wait_for_tray
 wait_for_page
-start_recording
+start_left_recording
 tray_click Play
 wait_for_tray_entry Stop 30 || fail "the tray never read Stop after Play"
 wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of the tray reading Stop"

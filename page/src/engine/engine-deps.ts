@@ -74,10 +74,12 @@ export interface AudioContextLike {
 
 export type AudioContextFactory = (options?: { latencyHint: "playback" }) => AudioContextLike;
 
+/** What the loader's events carry that the engine reads: errors, and the fragment concerned. */
 export interface HlsErrorData {
   type?: string;
   details?: string;
   fatal?: boolean;
+  frag?: { readonly sn: number | string };
 }
 
 export interface HlsLike {
@@ -95,6 +97,8 @@ export interface HlsConstructorLike {
   readonly Events: {
     readonly MEDIA_ATTACHED: string;
     readonly ERROR: string;
+    /** A fragment's appends are done (whether the media source kept them or not). */
+    readonly FRAG_BUFFERED: string;
     // Only for the start trace.
     readonly MANIFEST_LOADING?: string;
     readonly LEVEL_LOADED?: string;

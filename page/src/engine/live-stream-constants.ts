@@ -20,6 +20,13 @@ export const STALL_DELAY_MS = 18000;
 export const MEDIA_RESET_DELAY_MS = 3000;
 
 /**
+ * hls.js's non-fatal error for a fragment whose append left the buffered range as it was: the
+ * media source dropped the data. A stall at the end of the buffer then waits for data that is
+ * already lost, so the media pipeline is reset at once instead of after the delay above.
+ */
+export const APPEND_LOST_DETAIL = "bufferAppendNoProgress";
+
+/**
  * Sound that stays this long after a stretch of buffering ends the stretch; a stall sooner
  * belongs to the same stretch (the stream only played for a moment between stalls).
  */

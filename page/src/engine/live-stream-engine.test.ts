@@ -3,6 +3,7 @@ import { HLS_STREAM_URL, MP3_STREAM_URL } from "../config/page-config";
 import { fallbackNextTrack, fallbackTrack, type NowPlayingState } from "../now-playing/track";
 import {
   HLS_CONFIG,
+  RECOVERED_AFTER_MS,
   WARN_ANALYSIS_UNAVAILABLE,
   WARN_HLS_TO_MP3,
   WARN_NATIVE_TO_HLSJS,
@@ -529,6 +530,69 @@ describe("loader errors and the recovery budget", () => {
       expect(world.warnings.includes(WARN_MEDIA_RESET)).toBe(resets > 0);
     },
   );
+
+  // At a discontinuity WebKitGTK's media source can keep nothing of the appends after it;
+  // hls.js reports each such append. Once the element has played what was kept, waiting the
+  // delay for late data only prolongs the silence (3 s at every wrap of the demo station's
+  // loop), so the reset comes as soon as the element waits. A fragment kept after the report
+  // means data flows again, and a stall is then given the usual time.
+  const lost = { type: "mediaError", details: "bufferAppendNoProgress", fatal: false };
+  it.each<[string, (w: FakeWorld) => void, number]>([
+    [
+      "reported while the kept data still plays: reset as soon as the element waits",
+      (w) => {
+        w.hls.emit(FakeHls.Events.ERROR, { ...lost, frag: { sn: 30 } });
+        w.hls.emit(FakeHls.Events.FRAG_BUFFERED, { frag: { sn: 30 } });
+        w.hls.emit(FakeHls.Events.ERROR, { ...lost, frag: { sn: 31 } });
+        w.hls.emit(FakeHls.Events.FRAG_BUFFERED, { frag: { sn: 31 } });
+        w.element.cut();
+      },
+      1,
+    ],
+    [
+      "reported once the element waits: reset at the report",
+      (w) => {
+        w.element.cut();
+        setTimeout(() => w.hls.emit(FakeHls.Events.ERROR, { ...lost, frag: { sn: 30 } }), 800);
+      },
+      1,
+    ],
+    [
+      "followed by a fragment that was kept: the usual delay",
+      (w) => {
+        w.hls.emit(FakeHls.Events.ERROR, { ...lost, frag: { sn: 30 } });
+        w.hls.emit(FakeHls.Events.FRAG_BUFFERED, { frag: { sn: 30 } });
+        w.hls.emit(FakeHls.Events.FRAG_BUFFERED, { frag: { sn: 31 } });
+        w.element.cut();
+      },
+      0,
+    ],
+  ])("an append the media source dropped, %s", async (_name, stall, resets) => {
+    const { world, state } = await playingOverHlsJs();
+    stall(world);
+    await advance(1000);
+    expect(world.hls.recoverCalls).toBe(resets);
+    expect(world.warnings.includes(WARN_MEDIA_RESET)).toBe(resets > 0);
+    world.element.resumeDelivery(); // the fresh source plays, or the late data came
+    await advance(1000);
+    expect(state().status).toBe("live");
+    expect(world.elements).toHaveLength(1);
+  });
+
+  it("a dropped append is forgotten once the media source is reset", async () => {
+    const { world } = await playingOverHlsJs();
+    world.hls.emit(FakeHls.Events.ERROR, { ...lost, frag: { sn: 30 } });
+    world.element.cut();
+    await advance(500);
+    expect(world.hls.recoverCalls).toBe(1);
+    world.element.resumeDelivery();
+    await advance(RECOVERED_AFTER_MS + 500);
+    world.element.cut(); // a later stall of the fresh source waits for late data as usual
+    await advance(2900);
+    expect(world.hls.recoverCalls).toBe(1);
+    await advance(200);
+    expect(world.hls.recoverCalls).toBe(2);
+  });
 
   // After a fault the sound may come back for a moment and stall again, over and over. Such
   // moments must not restart the stretch of buffering, or its media reset and its limits never

@@ -20,6 +20,7 @@ import type {
 } from "./engine-deps";
 import {
   ANALYSER_SETTINGS,
+  APPEND_LOST_DETAIL,
   AUDIO_CONTEXT_NOT_RUNNING,
   BUFFERING_TOO_LONG,
   HAVE_FUTURE_DATA,
@@ -113,6 +114,9 @@ export class LiveStreamEngine {
   private reconnectAfterPlay = false;
   private progressMark = { checkedAt: 0, currentTime: 0 };
   private stretch: BufferingStretch | null = null;
+  // The fragment whose append the media source kept nothing of (hls.js says so), until a later
+  // fragment is kept or the media source is replaced.
+  private lostAppend: { readonly sn: number | string | undefined } | null = null;
   private readonly budget = new RecoveryBudget();
   private readonly output: OutputCheck;
   private readonly nowPlaying: NowPlayingPoll;
@@ -375,6 +379,9 @@ export class LiveStreamEngine {
       if (this.hls === hls && this.isCurrent(attempt)) hls.loadSource(HLS_STREAM_URL);
     });
     hls.on(Hls.Events.ERROR, (_event, data) => this.onLoaderError(attempt, hls, data));
+    hls.on(Hls.Events.FRAG_BUFFERED, (_event, data) => {
+      if (this.hls === hls && data.frag?.sn !== this.lostAppend?.sn) this.lostAppend = null;
+    });
     this.traceLoader(attempt, hls, Hls);
     hls.attachMedia(element);
     attempt.trace.step("source attached");
@@ -515,9 +522,7 @@ export class LiveStreamEngine {
         const stretch = continueStretch(this.stretch, now);
         this.stretch = stretch;
         this.publish({ status: "buffering" });
-        if (stretch.resetAt === null) {
-          this.armMediaReset(attempt, stretch.since + MEDIA_RESET_DELAY_MS - now);
-        }
+        this.scheduleMediaReset(attempt, stretch, now);
       }
       this.armStallTimer(attempt);
     });
@@ -542,6 +547,14 @@ export class LiveStreamEngine {
   private onLoaderError(attempt: Attempt, hls: HlsLike, data: HlsErrorData): void {
     if (!this.shouldPlay || this.hls !== hls || !this.isCurrent(attempt)) return;
     const now = this.deps.clock.now();
+    if (!data.fatal && data.details === APPEND_LOST_DETAIL) {
+      this.lostAppend = { sn: data.frag?.sn };
+      // The element may already wait at the end of what was kept.
+      if (this.values.status === "buffering" && this.stretch !== null) {
+        this.scheduleMediaReset(attempt, this.stretch, now);
+      }
+      return;
+    }
     if (!data.fatal) {
       if (LOADER_STALL_DETAILS.has(data.details ?? "") && !this.budget.take(now)) {
         this.scheduleReconnect();
@@ -583,6 +596,22 @@ export class LiveStreamEngine {
     }, STALL_DELAY_MS);
   }
 
+  /**
+   * Arms the stretch's one media reset: after the delay that lets late data arrive, or at once
+   * when hls.js has reported that the media source dropped what it was given (that data will
+   * not arrive; seen at every stream discontinuity where WebKitGTK's media source keeps none
+   * of the appends after it).
+   */
+  private scheduleMediaReset(attempt: Attempt, stretch: BufferingStretch, now: number): void {
+    if (stretch.resetAt !== null) return;
+    if (this.lostAppend === null) {
+      this.armMediaReset(attempt, stretch.since + MEDIA_RESET_DELAY_MS - now);
+      return;
+    }
+    this.clearMediaReset();
+    this.armMediaReset(attempt, 0);
+  }
+
   /** Once per stretch of buffering on hls.js: a fresh media source if data still lacks. */
   private armMediaReset(attempt: Attempt, delayMs: number): void {
     if (attempt.path !== "hls" || this.hls === null || this.mediaResetTimer !== null) return;
@@ -595,6 +624,7 @@ export class LiveStreamEngine {
         if (this.values.status !== "buffering" || element.readyState >= HAVE_FUTURE_DATA) return;
         this.deps.logger.warn(WARN_MEDIA_RESET, new Error(BUFFERING_TOO_LONG));
         this.stretch.resetAt = this.deps.clock.now();
+        this.lostAppend = null;
         hls.recoverMediaError();
         // A new source pauses the element; the listener still wants sound.
         void callAsync(() => element.play()).catch(() => {});
@@ -725,6 +755,7 @@ export class LiveStreamEngine {
   private destroyLoader(): void {
     const hls = this.hls;
     this.hls = null;
+    this.lostAppend = null;
     hls?.destroy();
   }
 

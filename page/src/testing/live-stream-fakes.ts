@@ -208,6 +208,7 @@ export class FakeHls {
   static Events = {
     MEDIA_ATTACHED: "hlsMediaAttached",
     ERROR: "hlsError",
+    FRAG_BUFFERED: "hlsFragBuffered",
     MANIFEST_LOADING: "hlsManifestLoading",
     LEVEL_LOADED: "hlsLevelLoaded",
     FRAG_LOADED: "hlsFragLoaded",
