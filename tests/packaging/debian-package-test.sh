@@ -4,8 +4,8 @@
 # dependencies), its files (the program, launcher with an absolute Exec, icons, metainfo,
 # copyright; no bundle manifest, nothing outside /usr), no update key in the program, and
 # lintian without a tag.
-# With --install (root and a working apt only): apt installs the package, the launcher's
-# program exists, and a purge leaves none of the package's files behind.
+# With --install (root and a working apt only): apt installs the package, its launcher starts
+# the player (a window shows), and a purge leaves none of the package's files behind.
 # Usage: debian-package-test.sh BUILD_DIR IDENTIFIER [--install]
 set -euo pipefail
 build="$(realpath "$1")" identifier="$2" mode="${3:-}"
@@ -34,6 +34,19 @@ if [ "$mode" = --install ]; then
   exec_path=$(sed -n 's/^Exec=//p' "$launcher" | cut -d' ' -f1)
   [ "$exec_path" = /usr/bin/radio-velmora-player ] || fail "the installed launcher runs '$exec_path'"
   [ -x "$exec_path" ] || fail "the launcher's program $exec_path is not there"
+  # The launcher starts the installed player: its window shows in a throw-away desktop session.
+  "$(dirname "$0")/../session/system-session.sh" "$out/launch-session" -- bash -c '
+    gio launch "$1" || exit 1
+    for _ in $(seq 1 300); do
+      window=$(xdotool search --onlyvisible --name "^Radio Velmora$" 2>/dev/null | head -n 1 || true)
+      if [ -n "$window" ]; then
+        kill "$(xdotool getwindowpid "$window")"
+        exit 0
+      fi
+      sleep 0.1
+    done
+    exit 1' _ "$launcher" >"$out/launch.log" 2>&1 ||
+    fail "the launcher did not start the player (no window within 30 s; see $out/launch.log)"
   apt purge radio-velmora-player >/dev/null || fail "apt could not remove the package"
   trap - EXIT
   dpkg-query -W -f='${Status}' radio-velmora-player 2>/dev/null | grep -q "installed" &&
@@ -44,7 +57,7 @@ if [ "$mode" = --install ]; then
     if [ -e "$path" ] && { [ ! -d "$path" ] || [[ "$path" == */radio-velmora-player ]]; }; then left+=("$path"); fi
   done <"$out/installed-files.txt"
   [ ${#left[@]} = 0 ] || fail "left behind after the purge: ${left[*]}"
-  echo "PASS: installed with apt ($(wc -l <"$out/installed-files.txt") paths), launcher runs $exec_path, purge left nothing"
+  echo "PASS: installed with apt ($(wc -l <"$out/installed-files.txt") paths), the launcher started $exec_path, purge left nothing"
   exit 0
 fi
 
