@@ -1,6 +1,6 @@
-// Loaded by WebKit into the page's web process: starts the media framework (GStreamer) on a
-// thread of its own while the page loads, so that the first Play finds its plug-in registry
-// read (or, in a fresh session, written) and the plug-ins of the stream's path loaded.
+// Loaded by WebKit into the page's web process: once the page's document has loaded, starts the
+// media framework (GStreamer) on a thread of its own, so that the first Play finds its plug-in
+// registry read (or, in a fresh session, written) and the plug-ins of the stream's path loaded.
 // Nothing here runs on the web process's main thread beyond starting that thread.
 #include <dlfcn.h>
 #include <webkit2/webkit-web-extension.h>
@@ -57,9 +57,7 @@ gpointer warm_up(gpointer) {
   return nullptr;
 }
 
-}  // namespace
-
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
+void start_warm_up() {
   GError* error = nullptr;
   GThread* thread = g_thread_try_new("vlm-media-warm", warm_up, nullptr, &error);
   if (!thread) {
@@ -68,4 +66,26 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtensi
     return;
   }
   g_thread_unref(thread);  // detached: it ends by itself once GStreamer is up
+}
+
+// Once the page's document has loaded, so that the framework's start does not compete with the
+// page's own (its script, its first command) for the processor; a listener's first press comes
+// later than that.
+void on_document_loaded(WebKitWebPage* page, gpointer) {
+  g_signal_handlers_disconnect_by_func(page, reinterpret_cast<gpointer>(on_document_loaded),
+                                       nullptr);
+  static bool started = false;  // signals come on the main thread only
+  if (started) return;
+  started = true;
+  start_warm_up();
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "document-loaded", G_CALLBACK(on_document_loaded), nullptr);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
 }
