@@ -3,6 +3,8 @@
 // registry read (or, in a fresh session, written) and the plug-ins of the stream's path loaded.
 // Nothing here runs on the web process's main thread beyond starting that thread.
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
@@ -30,6 +32,10 @@ void log_line(const char* what, const char* detail) {
 }
 
 gpointer warm_up(gpointer) {
+  // The page's script still runs after its document has loaded (its first command comes later):
+  // below the main thread's priority, this thread takes what the page leaves. Not lower: a press
+  // that needs GStreamer meanwhile waits for this thread's lock.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   void* gstreamer = dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
   auto init_check =
       gstreamer ? reinterpret_cast<InitCheck>(dlsym(gstreamer, "gst_init_check")) : nullptr;
