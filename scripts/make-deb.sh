@@ -18,10 +18,11 @@ export npm_config_cache="$root/.cache/npm"
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(flags LDFLAGS)" \
   -DVLM_PROFILE="$profile" -DVLM_PACKAGE_MANAGED=ON -DCMAKE_INSTALL_PREFIX=/usr \
   -DVLM_BUILD_TESTS=OFF "$@" >/dev/null
-# The package holds the program, its icons and documents: nothing else needs building.
+# The package holds the program (with the web process module it builds), its icons and
+# documents: nothing else needs building.
 cmake --build "$build" -j"$(nproc)" --target radio-velmora-player vlm_theme_icons vlm_package_docs >/dev/null
 mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out/.cpack" >/dev/null)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: built with scripts/make-deb.sh from the tested tree, its control fields
 # (name, version, architecture, the libraries' packages and GStreamer's plugins as
-# dependencies), its files (the program, launcher with an absolute Exec, icons, metainfo,
-# copyright; no bundle manifest, nothing outside /usr), no update key in the program, and
-# lintian without a tag.
+# dependencies), its files (the program and its web process module, launcher with an absolute
+# Exec, icons, metainfo, copyright; no bundle manifest, nothing outside /usr), no update key in
+# the program, and lintian without a tag.
 # With --install (root and a working apt only): apt installs the package, its launcher starts
 # the player (a window shows), and a purge leaves none of the package's files behind.
 # Usage: debian-package-test.sh BUILD_DIR IDENTIFIER [--install]
@@ -86,6 +86,7 @@ awk '{print $6}' "$out/contents.txt" | sed 's|^\./|/|' >"$out/paths.txt"
 grep -v '^/usr/' "$out/paths.txt" && fail "files outside /usr"
 awk '$2 != "root/root"' "$out/contents.txt" | grep . && fail "files not owned by root"
 for needed in /usr/bin/radio-velmora-player /usr/share/radio-velmora-player/icons/vlm-menu-bar.png \
+  /usr/lib/radio-velmora-player/web-extensions/vlm-media-warmup.so \
   "/usr/share/applications/$identifier.desktop" "/usr/share/metainfo/$identifier.metainfo.xml" \
   "/usr/share/icons/hicolor/48x48/apps/$identifier.png" "/usr/share/icons/hicolor/512x512/apps/$identifier.png" \
   /usr/share/doc/radio-velmora-player/copyright /usr/share/man/man1/radio-velmora-player.1.gz; do

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The update bundle script against a built tree: the archive holds exactly one top-level folder
-# with the installed structure (the program, the tray glyph it loads beside itself, the
-# launcher, icons and AppStream file) and a bundle manifest listing exactly those files, its
-# signature verifies with the matching public key, and bad input fails without leaving an
-# archive behind.
+# with the installed structure (the program, the tray glyph and web process module it loads
+# from beside itself, the launcher, icons and AppStream file) and a bundle manifest listing
+# exactly those files, its signature verifies with the matching public key, and bad input fails
+# without leaving an archive behind.
 # Usage: update-bundle-test.sh BUILD_DIR IDENTIFIER
 set -euo pipefail
 build="$1" identifier="$2"
@@ -25,6 +25,7 @@ tops=$(cut -d/ -f1 "$work/names.txt" | sort -u)
 [ "$(wc -l <<<"$tops")" = 1 ] || fail "more than one top-level entry: $tops"
 top="$tops"
 for needed in bin/radio-velmora-player share/radio-velmora-player/icons/vlm-menu-bar.png \
+  lib/radio-velmora-player/web-extensions/vlm-media-warmup.so \
   share/radio-velmora-player/bundle-manifest.json \
   "share/applications/$identifier.desktop" "share/metainfo/$identifier.metainfo.xml" \
   "share/icons/hicolor/48x48/apps/$identifier.png" "share/icons/hicolor/512x512/apps/$identifier.png"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # System test: pressing play in the real window makes sound come out, with the page's web
-# process inside its sandbox. The page shows it is live and offers Stop, the tray menu reads
-# "Stop", and the station's live HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found in a
-# recording of the null sink's monitor.
+# process inside its sandbox and its media framework started by the extension before the press.
+# The page shows it is live and offers Stop, the tray menu reads "Stop", and the station's live
+# HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found in a recording of the null sink's
+# monitor.
 # Usage: playback-test.sh BUILD_DIR   (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
@@ -12,6 +13,16 @@ source "$here/sound-session.sh"
 start_driven_player "$build"
 wait_for_tray
 expect_web_sandbox "$build" "$player"
+# The web process extension, found beside the program and inside the sandbox, has started the
+# media framework before any press: the sound server's plug-in is loaded already.
+web=$(web_process_pid "$player")
+grep -q '/vlm-media-warmup\.so$' "/proc/$web/maps" || fail "the web process did not load its extension"
+for _ in $(seq 1 300); do
+  grep -q '/libgstpulseaudio\.so$' "/proc/$web/maps" && break
+  sleep 0.1
+done
+grep -q '/libgstpulseaudio\.so$' "/proc/$web/maps" ||
+  fail "the media framework had not started 30 s after the window showed, before any press"
 start_recording
 page click .primary-control "Play live radio" || fail "no play button in the window"
 page --within 60 wait .primary-control "Stop current audio" ||

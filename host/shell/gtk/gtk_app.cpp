@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,17 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
     default:
       return "was ended";
   }
+}
+
+// The folder of the web process's extension (the media framework's early start), at the same
+// place beside the program in the build tree, a bundle folder and the package; empty when this
+// copy of the program has none.
+std::string web_extension_folder() {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const auto folder = exe.parent_path().parent_path() / VLM_WEB_EXTENSION_DIR;
+  return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
 }
 
 constexpr const char* page_failure_text =
@@ -305,6 +317,10 @@ Result<WebKitWebContext*> GtkApp::create_web_context() {
   // The web process parses what the station sends (media, artwork, feed XML): it runs in
   // WebKit's bubblewrap sandbox, which must be set before its first process starts.
   webkit_web_context_set_sandbox_enabled(web_context, context_.web_view.sandbox);
+  // Its extension starts the media framework on a thread of its own once the page has loaded,
+  // so the first Play does not wait for it; WebKit makes the folder readable in the sandbox.
+  if (const std::string extensions = web_extension_folder(); !extensions.empty())
+    webkit_web_context_set_web_extensions_directory(web_context, extensions.c_str());
   if (context_.web_view.automation) allow_automation(web_context, context_.identity, &web_view_);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
