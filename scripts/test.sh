@@ -37,8 +37,9 @@ export TMPDIR="$root/.cache/tmp" npm_config_cache="$root/.cache/npm"
 
 status=0
 phase lint bash scripts/lint.sh || status=1
-# Tests without a display or sound server run once: a failure is a failure.
-phase "host tests" bash -c "cd '$build' && ctest --output-on-failure -j2 -LE 'display|root-install'" || status=1
+# Tests without a display or sound server run once: a failure is a failure. The package's
+# install test (label root-install) runs only as root with a working apt and says SKIPPED else.
+phase "host tests" bash -c "cd '$build' && ctest --output-on-failure -j2 -LE display" || status=1
 # Tests labelled "display" drive Xvfb, a window manager, D-Bus and PulseAudio on a loaded
 # machine; one that fails gets one more run, and every such retry is named in the output.
 phase "display tests" bash scripts/ctest-retry-display.sh "$build" || status=1

@@ -24,7 +24,8 @@ if [ "$mode" = --install ]; then
     exit 0
   fi
   if dpkg-query -W -f='${Status}' radio-velmora-player 2>/dev/null | grep -q "install ok"; then
-    fail "radio-velmora-player is installed already; this test does not touch an install it did not make"
+    echo "SKIPPED: radio-velmora-player is installed already; this test does not touch an install it did not make"
+    exit 0
   fi
   apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq "$@"; }
   trap 'apt purge radio-velmora-player >/dev/null 2>&1 || true' EXIT
