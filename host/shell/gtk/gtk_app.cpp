@@ -12,6 +12,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/gtk_menu.hpp"
+#include "shell/gtk/web_process/media_framework_message.hpp"
 
 namespace vlm::shell::gtk {
 
@@ -173,6 +174,7 @@ gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
     webkit_script_message_reply_return_error_message(reply, page_only);
     return TRUE;
   }
+  app->start_media_framework_once();
   JSCContext* context = jsc_value_get_context(value);
   g_object_ref(context);
   webkit_script_message_reply_ref(reply);
@@ -191,6 +193,17 @@ gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
         g_object_unref(context);
       });
   return TRUE;
+}
+
+// Once the page has sent its first command (it has rendered and asked for what is on air), the
+// web process's extension starts the media framework on a thread of its own, so the first Play
+// does not wait for it; before that the page's own start has the processor to itself.
+void GtkApp::start_media_framework_once() {
+  if (media_framework_asked_ || !web_view_) return;
+  media_framework_asked_ = true;
+  webkit_web_view_send_message_to_page(web_view_,
+                                       webkit_user_message_new(media_framework_message, nullptr),
+                                       nullptr, nullptr, nullptr);
 }
 
 gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -221,6 +234,7 @@ gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
 void GtkApp::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer self) {
   auto* app = static_cast<GtkApp*>(self);
+  app->media_framework_asked_ = false;  // the next web process starts it anew
   if (app->page_lost_) app->page_lost_();
   const bool reload = app->page_restarts_.allow_reload(PageRestarts::Clock::now());
   std::fprintf(stderr, "radio-velmora-player: the page's web process %s; %s\n",
@@ -317,7 +331,7 @@ Result<WebKitWebContext*> GtkApp::create_web_context() {
   // The web process parses what the station sends (media, artwork, feed XML): it runs in
   // WebKit's bubblewrap sandbox, which must be set before its first process starts.
   webkit_web_context_set_sandbox_enabled(web_context, context_.web_view.sandbox);
-  // Its extension starts the media framework on a thread of its own once the page has loaded,
+  // Its extension starts the media framework on a thread of its own once the page is up,
   // so the first Play does not wait for it; WebKit makes the folder readable in the sandbox.
   if (const std::string extensions = web_extension_folder(); !extensions.empty())
     webkit_web_context_set_web_extensions_directory(web_context, extensions.c_str());

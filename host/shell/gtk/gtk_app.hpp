@@ -38,6 +38,7 @@ class GtkApp final : public App {
   GtkShellWindow* main_window() { return window_.get(); }
 
  private:
+  void start_media_framework_once();
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer self);
@@ -68,6 +69,7 @@ class GtkApp final : public App {
   std::string bridge_key_;  // this launch's, known only to the top frame's bridge script
   bool policy_regular_ = true;
   bool said_item_not_shown_ = false;
+  bool media_framework_asked_ = false;  // of the current web process, by its extension
   std::function<void()> before_exit_;
   std::function<void()> page_lost_;
   // Three reloads a minute: a page that dies faster than that gets a plain error instead.

@@ -1,13 +1,17 @@
-// Loaded by WebKit into the page's web process: once the page's document has loaded, starts the
-// media framework (GStreamer) on a thread of its own, so that the first Play finds its plug-in
-// registry read (or, in a fresh session, written) and the plug-ins of the stream's path loaded.
-// Nothing here runs on the web process's main thread beyond starting that thread.
+// Loaded by WebKit into the page's web process: when the host says the page has sent its first
+// command, starts the media framework (GStreamer) on a thread of its own, so that the first Play
+// finds its plug-in registry read (or, in a fresh session, written) and the plug-ins of the
+// stream's path loaded. Nothing here runs on the web process's main thread beyond starting that
+// thread.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdio>
+#include <cstring>
+
+#include "shell/gtk/web_process/media_framework_message.hpp"
 
 namespace {
 
@@ -32,9 +36,9 @@ void log_line(const char* what, const char* detail) {
 }
 
 gpointer warm_up(gpointer) {
-  // The page's script still runs after its document has loaded (its first command comes later):
-  // below the main thread's priority, this thread takes what the page leaves. Not lower: a press
-  // that needs GStreamer meanwhile waits for this thread's lock.
+  // The page's script keeps working after its first command (the rest of its start): below the
+  // main thread's priority, this thread takes what the page leaves. Not lower: a press that
+  // needs GStreamer meanwhile waits for this thread's lock.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   void* gstreamer = dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
   auto init_check =
@@ -74,20 +78,22 @@ void start_warm_up() {
   g_thread_unref(thread);  // detached: it ends by itself once GStreamer is up
 }
 
-// Once the page's document has loaded, so that the framework's start does not compete with the
-// page's own (its script, its first command) for the processor; a listener's first press comes
-// later than that.
-void on_document_loaded(WebKitWebPage* page, gpointer) {
-  g_signal_handlers_disconnect_by_func(page, reinterpret_cast<gpointer>(on_document_loaded),
-                                       nullptr);
-  static bool started = false;  // signals come on the main thread only
-  if (started) return;
-  started = true;
-  start_warm_up();
+// The host asks once the page has sent its first command, so that the framework's start does
+// not compete with the page's own (its script, its first render) for the processor; a
+// listener's first press comes later than that.
+gboolean on_user_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
+  if (std::strcmp(webkit_user_message_get_name(message), vlm::media_framework_message) != 0)
+    return FALSE;
+  static bool started = false;  // messages come on the main thread only
+  if (!started) {
+    started = true;
+    start_warm_up();
+  }
+  return TRUE;
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-  g_signal_connect(page, "document-loaded", G_CALLBACK(on_document_loaded), nullptr);
+  g_signal_connect(page, "user-message-received", G_CALLBACK(on_user_message), nullptr);
 }
 
 }  // namespace
