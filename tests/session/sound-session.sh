@@ -45,15 +45,15 @@ level_since() {
 # loaded machine cut zero crossings out of a window, so the range spans both, with room.
 is_tone() { awk -v f="$1" 'BEGIN { exit !(f > 400 && f < 700) }'; }
 
-# wait_for_sound SECONDS: waits until the last second recorded is loud; prints the seconds it
-# took. Fails when the time runs out. (Whether it is the station's tone is for the caller to
-# check over a longer stretch: on a loaded machine one second may hold a glitch.)
-wait_for_sound() {
+# wait_for_loud_share SECONDS CONDITION: waits until the last second recorded meets CONDITION
+# (an awk test of its loud share `l`); prints the seconds it took, or fails when the time runs
+# out.
+wait_for_loud_share() {
   local started=$SECONDS db loud frequency
   while [ $((SECONDS - started)) -lt "$1" ]; do
     sleep 0.5
     read -r db loud frequency < <(level_since 0 1)
-    if awk -v l="$loud" 'BEGIN { exit !(l >= 0.75) }'; then
+    if awk -v l="$loud" "BEGIN { exit !($2) }"; then
       echo $((SECONDS - started))
       return 0
     fi
@@ -61,20 +61,13 @@ wait_for_sound() {
   return 1
 }
 
-# wait_for_silence SECONDS: waits until a whole second recorded is quiet; prints the seconds
-# it took, or fails when the time runs out.
-wait_for_silence() {
-  local started=$SECONDS db loud frequency
-  while [ $((SECONDS - started)) -lt "$1" ]; do
-    sleep 0.5
-    read -r db loud frequency < <(level_since 0 1)
-    if awk -v l="$loud" 'BEGIN { exit !(l == 0) }'; then
-      echo $((SECONDS - started))
-      return 0
-    fi
-  done
-  return 1
-}
+# wait_for_sound SECONDS: waits until the last second recorded is loud. (Whether it is the
+# station's tone is for the caller to check over a longer stretch: on a loaded machine one
+# second may hold a glitch.)
+wait_for_sound() { wait_for_loud_share "$1" 'l >= 0.75'; }
+
+# wait_for_silence SECONDS: waits until a whole second recorded is quiet.
+wait_for_silence() { wait_for_loud_share "$1" 'l == 0'; }
 
 # Presses the play button: by its selector in a driven player, else in the middle of the full
 # view's control bar.

@@ -39,15 +39,7 @@ if [ "${1:-}" != "--inner" ]; then
 fi
 shift
 
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
-log="$VLM_SESSION_DIR/session.log"
-: >"$log"
+source "$(dirname "${BASH_SOURCE[0]}")/session-processes.sh"
 
 # Xvfb picks a free display itself (-displayfd), so sessions started together never share one.
 display_file="$VLM_SESSION_DIR/display"

@@ -48,14 +48,7 @@ shift
 
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-log="$VLM_SESSION_DIR/session.log"
-: >"$log"
+source "$(dirname "${BASH_SOURCE[0]}")/session-processes.sh"
 
 command -v sway >/dev/null || { echo "wayland-session: sway is not installed" >&2; exit 1; }
 cat >"$VLM_SESSION_DIR/sway.conf" <<'EOF'
