@@ -6,6 +6,7 @@ import { fallbackNextTrack } from "./track";
 afterEach(() => {
   vi.unstubAllGlobals();
   delete window.__VLM_HOST__;
+  delete window.__VLM_EARLY_NOW_PLAYING__;
 });
 
 describe("fetchNowPlayingState", () => {
@@ -18,6 +19,26 @@ describe("fetchNowPlayingState", () => {
     await expect(fetchNowPlayingState()).resolves.toBe(state);
     expect(invoke).toHaveBeenCalledWith("fetch_now_playing", {});
     expect(fetchSpy).not.toHaveBeenCalled();
+  });
+
+  it("takes the early request's answer once, then asks the host again", async () => {
+    const early = { track: { id: "early" }, nextTrack: { id: "n" } };
+    const later = { track: { id: "later" }, nextTrack: { id: "n" } };
+    const invoke = vi.fn(async () => later);
+    window.__VLM_HOST__ = { invoke, listen: () => 1, unlisten: () => {} };
+    window.__VLM_EARLY_NOW_PLAYING__ = Promise.resolve(early);
+    await expect(fetchNowPlayingState()).resolves.toBe(early);
+    expect(invoke).not.toHaveBeenCalled();
+    await expect(fetchNowPlayingState()).resolves.toBe(later);
+    expect(invoke).toHaveBeenCalledTimes(1);
+  });
+
+  it("passes on an early request's failure to the first caller only", async () => {
+    const invoke = vi.fn(async () => ({ track: { id: "h" }, nextTrack: { id: "n" } }));
+    window.__VLM_HOST__ = { invoke, listen: () => 1, unlisten: () => {} };
+    window.__VLM_EARLY_NOW_PLAYING__ = Promise.reject("Now playing is unavailable.");
+    await expect(fetchNowPlayingState()).rejects.toBe("Now playing is unavailable.");
+    await expect(fetchNowPlayingState()).resolves.toMatchObject({ track: { id: "h" } });
   });
 
   it("fetches the station itself without the host, uncached", async () => {
