@@ -45,9 +45,17 @@ export interface GlowLayer {
     >;
 }
 
+// One gradient per context, made again only when the line's width changes: a gradient made
+// on every frame is garbage that holds the engine's native memory until a full collection,
+// which a page this small seldom triggers.
+const gradients = new WeakMap<object, { width: number; gradient: CanvasGradient }>();
+
 function lineGradient(context: WaveformContext, width: number): CanvasGradient {
+  const kept = gradients.get(context);
+  if (kept?.width === width) return kept.gradient;
   const gradient = context.createLinearGradient(0, 0, width, 0);
   for (const [offset, colour] of GRADIENT_STOPS) gradient.addColorStop(offset, colour);
+  gradients.set(context, { width, gradient });
   return gradient;
 }
 
