@@ -5,12 +5,14 @@
 //   measure-sound.mjs --seconds FILE  one line per whole second: "<second> <dBFS> <frequency>"
 //   measure-sound.mjs --onset FILE    the seconds before sound starts that lasts at least
 //                                     0.3 s, to a tenth of a second ("none" without any)
+//   measure-sound.mjs --gaps FILE     the quiet stretches, in 50 ms windows: "<longest ms>"
+//                                     then "<from s>+<ms>" for each stretch ("none" without any)
 // A window is loud above -40 dBFS. Frequencies are counted by zero crossings.
 import { readFileSync } from "node:fs";
 
 const rate = 44100;
 const loudDb = -40;
-const mode = ["--seconds", "--onset"].includes(process.argv[2])
+const mode = ["--seconds", "--onset", "--gaps"].includes(process.argv[2])
   ? process.argv[2]
   : null;
 const file = mode ? process.argv[3] : process.argv[2];
@@ -48,6 +50,23 @@ if (mode === "--onset") {
     loud.push(measure(start, size).db > loudDb);
   const first = loud.findIndex((_, i) => loud[i] && loud[i + 1] && loud[i + 2]);
   console.log(first < 0 ? "none" : (first / 10).toFixed(1));
+} else if (mode === "--gaps") {
+  const size = rate / 20;
+  const stretches = [];
+  let from = -1;
+  const close = (end) => {
+    if (from >= 0) stretches.push({ from, ms: (end - from) * 50 });
+    from = -1;
+  };
+  let index = 0;
+  for (let start = 0; start + size <= samples.length; start += size, index++) {
+    if (measure(start, size).db > loudDb) close(index);
+    else if (from < 0) from = index;
+  }
+  close(index);
+  const longest = Math.max(0, ...stretches.map((s) => s.ms));
+  const list = stretches.map((s) => `${(s.from / 20).toFixed(2)}+${s.ms}`);
+  console.log(`${longest} ${list.length ? list.join(" ") : "none"}`);
 } else if (mode === "--seconds") {
   const lines = [];
   for (let second = 0; (second + 1) * rate <= samples.length; second++) {
