@@ -2,7 +2,10 @@
 // prints how loud they are, as RMS in dBFS (a full-scale sine reads -3 dBFS; silence -120):
 //   measure-sound.mjs FILE            "<median dBFS> <loud share> <median frequency>" over
 //                                     quarter-second windows
-//   measure-sound.mjs --seconds FILE  one line per whole second: "<second> <dBFS> <frequency>"
+//   measure-sound.mjs --seconds FILE  one line per whole second: "<second> <dBFS> <frequency>
+//                                     <share of its 50 ms windows that are loud> <median
+//                                     frequency of those>" (a dropout shorter than a window
+//                                     lowers the whole second's frequency, not that median)
 //   measure-sound.mjs --onset FILE    the seconds before sound starts that lasts at least
 //                                     0.3 s, to a tenth of a second ("none" without any)
 //   measure-sound.mjs --gaps FILE     the quiet stretches, in 50 ms windows: "<longest ms>"
@@ -69,9 +72,22 @@ if (mode === "--onset") {
   console.log(`${longest} ${list.length ? list.join(" ") : "none"}`);
 } else if (mode === "--seconds") {
   const lines = [];
+  const size = rate / 20;
   for (let second = 0; (second + 1) * rate <= samples.length; second++) {
     const { db, frequency } = measure(second * rate, rate);
-    lines.push(`${second} ${db.toFixed(1)} ${Math.round(frequency)}`);
+    const loud = [];
+    for (
+      let start = second * rate;
+      start < (second + 1) * rate;
+      start += size
+    ) {
+      const window = measure(start, size);
+      if (window.db > loudDb) loud.push(window.frequency);
+    }
+    lines.push(
+      `${second} ${db.toFixed(1)} ${Math.round(frequency)} ` +
+        `${(loud.length / 20).toFixed(2)} ${Math.round(median(loud))}`,
+    );
   }
   console.log(lines.join("\n"));
 } else {
