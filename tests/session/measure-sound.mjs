@@ -4,7 +4,7 @@
 //                                     quarter-second windows
 //   measure-sound.mjs --seconds FILE  one line per whole second: "<second> <dBFS> <frequency>
 //                                     <share of its 50 ms windows that are loud> <median
-//                                     frequency of those>" (a dropout shorter than a window
+//                                     frequency of those loud in each 5 ms>" (a dropout
 //                                     lowers the whole second's frequency, not that median)
 //   measure-sound.mjs --onset FILE    the seconds before sound starts that lasts at least
 //                                     0.3 s, to a tenth of a second ("none" without any)
@@ -41,6 +41,22 @@ function measure(start, size) {
   };
 }
 
+// The frequency from the span between the first and last upward zero crossings: exact to a
+// sample whatever the window's phase (counting crossings in 50 ms is exact only to 20 Hz).
+function pitch(start, size) {
+  let first = -1;
+  let last = -1;
+  let crossings = 0;
+  for (let i = start + 1; i < start + size; i++) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
+      if (first < 0) first = i;
+      last = i;
+      crossings++;
+    }
+  }
+  return crossings > 1 ? ((crossings - 1) * rate) / (last - first) : 0;
+}
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
@@ -75,18 +91,20 @@ if (mode === "--onset") {
   const size = rate / 20;
   for (let second = 0; (second + 1) * rate <= samples.length; second++) {
     const { db, frequency } = measure(second * rate, rate);
-    const loud = [];
-    for (
-      let start = second * rate;
-      start < (second + 1) * rate;
-      start += size
-    ) {
-      const window = measure(start, size);
-      if (window.db > loudDb) loud.push(window.frequency);
+    let loud = 0;
+    const unbroken = [];
+    for (let at = second * rate; at < (second + 1) * rate; at += size) {
+      const window = measure(at, size);
+      if (window.db <= loudDb) continue;
+      loud++;
+      let broken = false;
+      for (let part = at; part + 220 <= at + size && !broken; part += 220)
+        broken = measure(part, 220).db <= loudDb;
+      if (!broken) unbroken.push(pitch(at, size));
     }
     lines.push(
       `${second} ${db.toFixed(1)} ${Math.round(frequency)} ` +
-        `${(loud.length / 20).toFixed(2)} ${Math.round(median(loud))}`,
+        `${(loud / 20).toFixed(2)} ${Math.round(median(unbroken))}`,
     );
   }
   console.log(lines.join("\n"));

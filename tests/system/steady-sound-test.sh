@@ -119,9 +119,9 @@ levels=$(cut -d' ' -f2 <<<"$whole" | sort -g)
 median=$(sed -n "$((($(wc -l <<<"$levels") + 1) / 2))p" <<<"$levels")
 off=$(awk -v m="$median" '$2 < m - 3 || $2 > m + 3 { list = list $1 "s(" $2 ") " }
   END { print (list == "" ? "none" : list) }' <<<"$whole")
-# Pitch by five-second blocks of the seconds' 50 ms windows: a dropout shorter than a window
-# takes crossings out of its second (it reads 380-420 Hz), a stream played at the wrong rate
-# moves every window of it (48000 Hz taken for 44100 Hz reads 400 Hz in 50 ms windows).
+# Pitch by five-second blocks of the 50 ms windows without a dropout: a dropout takes
+# crossings out of its second (it reads 380-420 Hz), a stream played at the wrong rate moves
+# every window of it (48000 Hz taken for 44100 Hz reads 404 Hz).
 pitch=$(awk '
   function report(   i, j, t, mid) {
     if (n == 0) return
