@@ -6,16 +6,17 @@
 #   48k           a live stream encoded at 48000 Hz (the sink runs at 44100 Hz), 30 s
 #   rate-change   a live stream that goes from 44100 to 48000 Hz at a discontinuity, and back
 #                 at the loop's wrap; 55 s, both changes heard
-# No quiet stretch at the sink may last over MAX_GAP_MS (default 2500: on a loaded machine the
-# sound drops out for up to 1.75 s whatever the window does; a stream that stalls is silent for
-# 3 s or more before the engine resets it), no second without a dropout may read over 3 dB off
-# the median of such seconds, and every five seconds read 440 Hz.
+# The engine must not have restarted or reset the stream during the run (its console lines,
+# which the host copies to player.out), no quiet stretch at the sink may last over MAX_GAP_MS
+# (default 4000: on a loaded machine the sound drops out now and then, up to 3.2 s seen, with
+# the window left alone and nothing for the engine to notice), no second without a dropout may
+# read over 3 dB off the median of such seconds, and every five seconds read 440 Hz within 3 %.
 # Usage: steady-sound-test.sh BUILD_DIR CASE [MAX_GAP_MS]
 #        (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
 case_name="$2"
-max_gap_ms="${3:-2500}"
+max_gap_ms="${3:-4000}"
 source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 trap 'echo "FAIL: steady-sound-test.sh line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -45,6 +46,13 @@ place_newest() {
   listed=$(grep -c '^seg-' <<<"$playlist")
   newest=$(((sequence + listed - 1) % loop))
   station PUT "/clock?offset_ms=$((((${1} - newest + loop) % loop) * 2000 + 1000))"
+}
+
+# The engine's lines for each start and each media reset; another start while playing is a
+# reconnect.
+recoveries() {
+  grep -E 'live stream start: start at|Live stream stuck while buffering' \
+    "$VLM_SESSION_DIR/player.out" || true
 }
 
 map_state() { xwininfo -id "$window" | awk '/Map State:/ {print $3}'; }
@@ -101,6 +109,7 @@ wait_for_loud_share 30 'l >= 0.95' >/dev/null || fail "the stream never played a
 
 mark=$(recording_mark)
 mark=$((mark - mark % 2))
+recovered_before=$(recoveries | wc -l)
 changes=""
 [ "$case_name" = show-hide ] && toggle_window 20
 wait_for_recorded "$mark" "$seconds"
@@ -137,6 +146,8 @@ echo "$case_name: window changes recorded at s: ${changes:-none}"
 echo "$case_name: $seconds s, longest quiet stretch ${longest} ms (stretches at s+ms: $gaps);" \
   "$(wc -l <<<"$whole") whole seconds, level median $median dBFS, over 3 dB off: $off;" \
   "five seconds off 440 Hz: $pitch"
+recovered=$(recoveries | tail -n +$((recovered_before + 1)) | sed 's/.*CONSOLE [A-Z]* //')
+[ -z "$recovered" ] || fail "the engine recovered the stream during the run: $recovered"
 [ "$longest" -le "$max_gap_ms" ] || fail "a quiet stretch of $longest ms (limit $max_gap_ms ms)"
 awk -v l="$median" 'BEGIN { exit !(l > -40) }' || fail "no sound ($median dBFS)"
 [ "$off" = none ] || fail "the level moved: $off against the median $median dBFS"
