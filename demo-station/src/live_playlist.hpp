@@ -6,6 +6,7 @@
 // wall-clock time and media time never drift apart. Each return to the loop's first segment is
 // a discontinuity (the time stamps start over).
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,15 +23,19 @@ inline constexpr std::chrono::system_clock::time_point kLiveStreamEpoch{
     std::chrono::seconds{1767225600}};
 
 struct LiveWindow {
-  std::int64_t media_sequence = 0;          // number of the first listed segment
-  std::int64_t discontinuity_sequence = 0;  // loop wraps before the first listed segment
-  std::vector<std::int64_t> segments;       // absolute numbers, oldest first
+  std::int64_t media_sequence = 0;            // number of the first listed segment
+  std::int64_t discontinuity_sequence = 0;    // discontinuities up to the first listed segment
+  std::vector<std::int64_t> segments;         // absolute numbers, oldest first
+  std::vector<std::int64_t> discontinuities;  // listed segments after the first that start one
 };
 
 // The segments published at `now`: the last `window` segments that have ended.
-// `loop_durations` are the loop segments' lengths in seconds (the EXTINF values).
+// `loop_durations` are the loop segments' lengths in seconds (the EXTINF values);
+// `loop_breaks` the loop positions, in ascending order, that start a discontinuity of their own
+// inside the loop (a change of encoding); the loop's first segment always does.
 LiveWindow live_window(std::chrono::system_clock::time_point now,
-                       const std::vector<double>& loop_durations, int window = kLiveWindowSegments);
+                       const std::vector<double>& loop_durations, int window = kLiveWindowSegments,
+                       const std::vector<std::size_t>& loop_breaks = {});
 
 // The playlist text for `window`; `loop_durations` are the EXTINF values of the loop's segments.
 std::string live_playlist_text(const LiveWindow& window, const std::vector<double>& loop_durations);

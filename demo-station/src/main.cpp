@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
   state->options = *options;
   state->media = std::move(*media);
   for (const auto& segment : state->media.hls_loop) {
+    if (segment.discontinuity && !state->hls_durations.empty())
+      state->hls_breaks.push_back(state->hls_durations.size());
     state->hls_durations.push_back(segment.duration_seconds);
   }
   state->like_key = VLM_DEMO_LIKE_KEY;

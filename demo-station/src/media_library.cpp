@@ -41,14 +41,17 @@ Result<std::map<int, std::string>> read_numbered(const fs::path& dir, const std:
 
 }  // namespace
 
-Result<std::vector<std::pair<double, std::string>>> parse_vod_playlist(const std::string& text) {
-  std::vector<std::pair<double, std::string>> segments;
+Result<std::vector<VodEntry>> parse_vod_playlist(const std::string& text) {
+  std::vector<VodEntry> segments;
   std::istringstream lines(text);
   std::string line;
   double pending = -1;
+  bool discontinuity = false;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("#EXTINF:", 0) == 0) {
+    if (line == "#EXT-X-DISCONTINUITY") {
+      discontinuity = true;
+    } else if (line.rfind("#EXTINF:", 0) == 0) {
       char* end = nullptr;
       pending = std::strtod(line.c_str() + 8, &end);
       if (end == line.c_str() + 8 || pending <= 0) {
@@ -59,8 +62,9 @@ Result<std::vector<std::pair<double, std::string>>> parse_vod_playlist(const std
       if (line.find('/') != std::string::npos || line.find("..") != std::string::npos) {
         return make_error("segment \"" + line + "\" is not a plain file name");
       }
-      segments.emplace_back(pending, line);
+      segments.push_back({pending, line, discontinuity});
       pending = -1;
+      discontinuity = false;
     }
   }
   if (segments.empty()) return make_error("the playlist lists no segments");
@@ -75,10 +79,10 @@ Result<MediaLibrary> load_media_library(const std::string& dir_text) {
   if (!index) return make_error(index.error());
   auto listed = parse_vod_playlist(*index);
   if (!listed) return make_error("hls/index.m3u8: " + listed.error());
-  for (const auto& [duration, name] : *listed) {
-    auto bytes = read_file(dir / "hls" / name);
+  for (const VodEntry& entry : *listed) {
+    auto bytes = read_file(dir / "hls" / entry.uri);
     if (!bytes) return make_error(bytes.error());
-    media.hls_loop.push_back({duration, std::move(*bytes)});
+    media.hls_loop.push_back({entry.duration_seconds, std::move(*bytes), entry.discontinuity});
   }
 
   auto mp3 = read_file(dir / "stream" / "loop.mp3");

@@ -12,6 +12,14 @@ namespace vlm::demo {
 struct HlsSegment {
   double duration_seconds = 0;
   std::string bytes;
+  bool discontinuity = false;  // the loop's index puts #EXT-X-DISCONTINUITY before it
+};
+
+// One segment of an HLS media playlist.
+struct VodEntry {
+  double duration_seconds = 0;
+  std::string uri;
+  bool discontinuity = false;
 };
 
 struct MediaLibrary {
@@ -24,7 +32,8 @@ struct MediaLibrary {
 // Reads `dir`; a missing or unreadable part is an error sentence naming the file.
 Result<MediaLibrary> load_media_library(const std::string& dir);
 
-// The segment list of an HLS media playlist: "#EXTINF:<seconds>," lines each followed by a URI.
-Result<std::vector<std::pair<double, std::string>>> parse_vod_playlist(const std::string& text);
+// The segment list of an HLS media playlist: "#EXTINF:<seconds>," lines each followed by a URI,
+// and "#EXT-X-DISCONTINUITY" before a segment whose encoding starts over.
+Result<std::vector<VodEntry>> parse_vod_playlist(const std::string& text);
 
 }  // namespace vlm::demo

@@ -35,6 +35,8 @@ struct StationState {
   StationOptions options;
   MediaLibrary media;
   std::vector<double> hls_durations;  // of media.hls_loop, in order
+  std::vector<std::size_t>
+      hls_breaks;  // places in media.hls_loop after 0 that start a discontinuity
   std::vector<DemoTrack> tracks;
   std::string own_origin;  // "https://127.0.0.1:<port>"
   std::string like_key;

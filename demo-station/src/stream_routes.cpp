@@ -21,7 +21,8 @@ void serve_playlist(StationState& state, httplib::Response& res) {
       frozen_at_ms != 0
           ? std::chrono::system_clock::time_point(std::chrono::milliseconds(frozen_at_ms))
           : state.clock();
-  const LiveWindow window = live_window(now, state.hls_durations);
+  const LiveWindow window =
+      live_window(now, state.hls_durations, kLiveWindowSegments, state.hls_breaks);
   res.set_header("Cache-Control", "no-cache, no-store");
   res.set_content(live_playlist_text(window, state.hls_durations), "application/vnd.apple.mpegurl");
 }

@@ -1,5 +1,7 @@
 #include "live_playlist.hpp"
 
+#include "media_library.hpp"
+
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -100,6 +102,51 @@ TEST(LivePlaylist, CountsAWrapThatLeftTheWindowInTheDiscontinuitySequence) {
     EXPECT_EQ(header_value(text, "#EXT-X-DISCONTINUITY-SEQUENCE"), c.discontinuity_sequence);
     EXPECT_EQ(text.find("#EXT-X-DISCONTINUITY\n") != std::string::npos, c.has_tag);
   }
+}
+
+TEST(LivePlaylist, MarksTheLoopsOwnBreaksAndCountsThem) {
+  // A 60 s loop whose second half is encoded anew at segment 15: two discontinuities a loop.
+  const std::vector<std::size_t> breaks = {15};
+  struct Case {
+    double now;
+    const char* media_sequence;
+    const char* discontinuity_sequence;
+    std::vector<std::string> tagged_before;
+  };
+  const Case cases[] = {
+      {32.0, "10", "0", {"seg-15.ts"}},  // 10..15: the break listed
+      {42.0, "15", "1", {}},             // 15 first: counted, not tagged
+      {62.0, "25", "1", {"seg-30.ts"}},  // the wrap as before
+      {92.0, "40", "2", {"seg-45.ts"}},  // the second loop's break: wrap 30 and break 15 behind
+      {122.0, "55", "3", {"seg-60.ts"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    const std::string text =
+        live_playlist_text(live_window(at_seconds(c.now), kLoop, 6, breaks), kLoop);
+    EXPECT_EQ(header_value(text, "#EXT-X-MEDIA-SEQUENCE"), c.media_sequence);
+    EXPECT_EQ(header_value(text, "#EXT-X-DISCONTINUITY-SEQUENCE"), c.discontinuity_sequence);
+    std::vector<std::string> tagged;
+    const std::vector<std::string> lines = body_lines(text);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (lines[i] == "#EXT-X-DISCONTINUITY") tagged.push_back(lines[i + 1]);
+    }
+    EXPECT_EQ(tagged, c.tagged_before);
+  }
+}
+
+TEST(VodPlaylist, ReadsDurationsNamesAndDiscontinuities) {
+  const std::string index =
+      "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\na.ts\n#EXT-X-DISCONTINUITY\r\n"
+      "#EXTINF:1.5,\r\nb.ts\r\n#EXTINF:2.0,\nc.ts\n#EXT-X-ENDLIST\n";
+  auto entries = parse_vod_playlist(index);
+  ASSERT_TRUE(entries) << entries.error();
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[1].uri, "b.ts");
+  EXPECT_EQ((*entries)[1].duration_seconds, 1.5);
+  EXPECT_FALSE((*entries)[0].discontinuity);
+  EXPECT_TRUE((*entries)[1].discontinuity);
+  EXPECT_FALSE((*entries)[2].discontinuity);
 }
 
 TEST(LivePlaylist, UsesEachLoopSegmentsOwnDuration) {

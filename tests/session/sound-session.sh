@@ -5,10 +5,15 @@
 recording="${VLM_SESSION_DIR:-/tmp}/monitor.raw"
 bytes_per_second=88200  # s16le, mono, 44100 Hz
 
-# Records the sink's monitor into $recording until the shell exits.
+# start_recording [left]: records the sink's monitor into $recording until the shell exits, as
+# a mono mix, or with "left" the left channel alone. The web view's audio output can put one
+# channel a millisecond behind the other for a while; a mono mix of such a 440 Hz tone reads
+# 12 dB low while each channel plays at the right level.
 start_recording() {
+  local channels=(--channels=1)
+  [ "${1:-}" = left ] && channels+=(--channel-map=front-left)
   : >"$recording"
-  parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw \
+  parec -d vlm_null.monitor --format=s16le --rate=44100 "${channels[@]}" --raw \
     --latency-msec=50 >"$recording" &
   recorder=$!
   # shellcheck disable=SC2064
