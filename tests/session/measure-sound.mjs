@@ -5,12 +5,13 @@
 //   measure-sound.mjs --seconds FILE  one line per whole second: "<second> <dBFS> <frequency>"
 //   measure-sound.mjs --onset FILE    the seconds before sound starts that lasts at least
 //                                     0.3 s, to a tenth of a second ("none" without any)
+//   measure-sound.mjs --longest-gap FILE   the longest quiet stretch, in ms, to 50 ms
 // A window is loud above -40 dBFS. Frequencies are counted by zero crossings.
 import { readFileSync } from "node:fs";
 
 const rate = 44100;
 const loudDb = -40;
-const mode = ["--seconds", "--onset"].includes(process.argv[2])
+const mode = ["--seconds", "--onset", "--longest-gap"].includes(process.argv[2])
   ? process.argv[2]
   : null;
 const file = mode ? process.argv[3] : process.argv[2];
@@ -48,6 +49,15 @@ if (mode === "--onset") {
     loud.push(measure(start, size).db > loudDb);
   const first = loud.findIndex((_, i) => loud[i] && loud[i + 1] && loud[i + 2]);
   console.log(first < 0 ? "none" : (first / 10).toFixed(1));
+} else if (mode === "--longest-gap") {
+  const size = rate / 20;
+  let longest = 0;
+  let run = 0;
+  for (let start = 0; start + size <= samples.length; start += size) {
+    run = measure(start, size).db > loudDb ? 0 : run + 1;
+    longest = Math.max(longest, run);
+  }
+  console.log(longest * 50);
 } else if (mode === "--seconds") {
   const lines = [];
   for (let second = 0; (second + 1) * rate <= samples.length; second++) {

@@ -1,7 +1,8 @@
 # Shared by the sound tests and benchmarks (source it after player-session.sh): records the
 # null sink's monitor for the whole run and reads its level, drives the tray menu, and steers
-# the demo station. Defines: start_recording, recording_mark, level_since, wait_for_sound,
-# wait_for_silence, start_playing, tray_click, wait_for_tray_entry, station, restart_station.
+# the demo station. Defines: start_recording, start_left_recording, recording_mark,
+# level_since, wait_for_sound, wait_for_silence, start_playing, tray_click,
+# wait_for_tray_entry, station, restart_station.
 recording="${VLM_SESSION_DIR:-/tmp}/monitor.raw"
 bytes_per_second=88200  # s16le, mono, 44100 Hz
 
@@ -10,6 +11,19 @@ start_recording() {
   : >"$recording"
   parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --raw \
     --latency-msec=50 >"$recording" &
+  recorder=$!
+  # shellcheck disable=SC2064
+  trap "kill $recorder 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+}
+
+# start_left_recording: start_recording on the sink's left channel alone. The web view's
+# audio output can put one channel a millisecond behind the other for a while; a mono mix of
+# such a 440 Hz tone reads 12 dB low while each channel plays at the right level.
+start_left_recording() {
+  recording="${VLM_SESSION_DIR:-/tmp}/monitor-left.raw"
+  : >"$recording"
+  parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --channel-map=front-left \
+    --raw --latency-msec=50 >"$recording" &
   recorder=$!
   # shellcheck disable=SC2064
   trap "kill $recorder 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT

@@ -10,19 +10,6 @@ source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 trap 'echo "FAIL: live-volume-test.sh line $LINENO: $BASH_COMMAND" >&2' ERR
 
-# start_left_recording: start_recording on the sink's left channel alone. The web view's
-# audio output can put one channel a millisecond behind the other for a while; a mono mix of
-# such a 440 Hz tone reads 12 dB low while each channel plays at the right level.
-start_left_recording() {
-  recording="$VLM_SESSION_DIR/monitor-left.raw"
-  : >"$recording"
-  parec -d vlm_null.monitor --format=s16le --rate=44100 --channels=1 --channel-map=front-left \
-    --raw --latency-msec=50 >"$recording" &
-  recorder=$!
-  # shellcheck disable=SC2064
-  trap "kill $recorder 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
-}
-
 start_driven_player "$build"
 wait_for_tray
 wait_for_page
