@@ -21,8 +21,7 @@ export interface MediaElementLike extends EventTarget {
   preload: string;
   volume: number;
   src: string;
-  /** Set only to seek within what is buffered. */
-  currentTime: number;
+  readonly currentTime: number;
   readonly paused: boolean;
   readonly readyState: number;
   readonly error: { readonly code: number } | null;
@@ -65,8 +64,6 @@ export interface GainNodeLike {
 
 export interface AudioContextLike {
   readonly state: string;
-  /** Seconds the context has rendered; stays 0 until its output runs. */
-  readonly currentTime: number;
   readonly destination: unknown;
   resume(): Promise<void>;
   close(): Promise<void>;
@@ -114,13 +111,6 @@ export interface EngineLogger {
   warn(message: string, failure?: unknown): void;
 }
 
-/** Whether anyone can see the page (hidden: menu-bar-only mode, the window closed). */
-export interface PageVisibility {
-  isHidden(): boolean;
-  /** Calls `listener` on every change; answers the way to stop. */
-  onChange(listener: () => void): () => void;
-}
-
 export interface EngineDeps {
   clock: EngineClock;
   document: DocumentLike;
@@ -132,7 +122,6 @@ export interface EngineDeps {
   /** Calls `listener` whenever the system reports the network back; answers the way to stop. */
   onNetworkReturn(listener: () => void): () => void;
   logger: EngineLogger;
-  visibility: PageVisibility;
   /** Runs `task` once the page has nothing else to do; answers the way to cancel it. */
   whenIdle(task: () => void): () => void;
   trace: StartTrace;
@@ -166,14 +155,6 @@ export function findAudioContextFactory(scope: object): AudioContextFactory | nu
   return (options) => new Constructor(options);
 }
 
-const browserVisibility: PageVisibility = {
-  isHidden: () => document.visibilityState === "hidden",
-  onChange: (listener) => {
-    document.addEventListener("visibilitychange", listener);
-    return () => document.removeEventListener("visibilitychange", listener);
-  },
-};
-
 /** Longest wait for an idle moment; a page that is never idle still gets the task done. */
 const IDLE_TIMEOUT_MS = 3000;
 /** Where the web view has no idle callback: late enough to be after the first render's work. */
@@ -200,7 +181,6 @@ export function browserDeps(): EngineDeps {
       return () => window.removeEventListener("online", listener);
     },
     logger: { warn: (message, failure) => console.warn(message, failure) },
-    visibility: browserVisibility,
     whenIdle: whenBrowserIdle,
     trace: consoleStartTrace,
   };

@@ -36,12 +36,6 @@ export const RECOVERED_AFTER_MS = 5000;
 export const OUTPUT_CHECK_PERIOD_MS = 1000;
 /** Media time frozen, or the audio context not running, this long while live: output stopped. */
 export const OUTPUT_STOP_LIMIT_MS = 5000;
-/**
- * How long a graph built under a playing stream may take before its output renders; the
- * stream stays on the element when it takes longer. How often it is looked at meanwhile.
- */
-export const GRAPH_OUTPUT_START_LIMIT_MS = 2000;
-export const GRAPH_OUTPUT_START_POLL_MS = 20;
 /** Smallest change of media time that counts as movement for the output check. */
 export const OUTPUT_MOVE_S = 0.01;
 

@@ -2,10 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { HLS_STREAM_URL, MP3_STREAM_URL } from "../config/page-config";
 import { fallbackNextTrack, fallbackTrack, type NowPlayingState } from "../now-playing/track";
 import {
-  GRAPH_OUTPUT_START_LIMIT_MS,
   HLS_CONFIG,
   RECOVERED_AFTER_MS,
-  WARN_ANALYSIS_RETRY_FAILED,
   WARN_ANALYSIS_UNAVAILABLE,
   WARN_HLS_TO_MP3,
   WARN_NATIVE_TO_HLSJS,
@@ -770,7 +768,7 @@ describe("errors and volume", () => {
     expect(state()).toMatchObject({ status: "live", error: null });
   });
 
-  it("carries the volume to the graph's gain, at once and into later attempts", async () => {
+  it("carries the volume to the element and the graph's gain, at once and into later attempts", async () => {
     const { world, state } = setup();
     expect(state().volume).toBe(0.72);
     state().toggle();
@@ -780,11 +778,10 @@ describe("errors and volume", () => {
     expect(context.source?.connected).toEqual([context.analyser]);
     expect(context.analyser?.connected).toEqual([context.gain]);
     expect(context.gain?.connected).toEqual([context.destination]);
-    // Behind the graph the element plays at 1, whether or not the engine still applies it.
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.72]);
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.72, 0.72]);
 
     state().setVolume(0.25);
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.25]);
+    expect([world.element.volume, context.gain?.gain.value]).toEqual([0.25, 0.25]);
     state().setVolume(0);
     expect(context.gain?.gain.value).toBe(0);
     state().setVolume((current) => current + 0.2);
@@ -793,139 +790,9 @@ describe("errors and volume", () => {
     world.element.fire("ended");
     await advance(1600);
     expect(world.elements).toHaveLength(2);
+    expect(world.element.volume).toBeCloseTo(0.2);
     expect(world.contexts[1].gain?.gain.value).toBeCloseTo(0.2);
     expect(context.gain?.disconnected).toBe(true);
-  });
-});
-
-describe("the graph only once someone can see the page", () => {
-  function setupHidden(configure: (world: FakeWorld) => void = () => {}) {
-    return setup((w) => {
-      w.hidden = true;
-      configure(w);
-    });
-  }
-
-  it("plays hidden on the element alone, its volume there, and the output still checked", async () => {
-    const { world, state } = setupHidden();
-    state().toggle();
-    await advance(1000);
-    expect(state()).toMatchObject({ status: "live", analyser: null });
-    expect(world.contexts).toHaveLength(0);
-    expect(world.element.volume).toBe(0.72);
-    state().setVolume(0.25);
-    expect(world.element.volume).toBe(0.25);
-    await advance(30000);
-    expect(state().status).toBe("live");
-    expect(world.warnings).toEqual([]);
-    // Without an analyser the check reads media time alone.
-    world.element.freeze();
-    await advance(6000);
-    expect(state().status).toBe("reconnecting");
-    expect(world.warnings).toEqual([WARN_OUTPUT_STOPPED]);
-  });
-
-  it("routes the playing element into a graph once the page is seen and its output renders", async () => {
-    const { world, state } = setupHidden((w) => {
-      w.nativeHls = false;
-      w.outputDelayMs = 300;
-    });
-    state().toggle();
-    await advance(1000);
-    state().setVolume(0.25);
-    world.setHidden(false);
-    await advance(200);
-    // The context exists but does not render yet: the element keeps its own output.
-    expect(world.contexts).toHaveLength(1);
-    expect(world.contexts[0].source).toBeNull();
-    expect(world.element.volume).toBe(0.25);
-    expect(state().analyser).toBeNull();
-
-    const routedAt = world.element.currentTime;
-    await advance(200);
-    const context = world.contexts[0];
-    expect(context.source?.connected).toEqual([context.analyser]);
-    // Sought back to where it was routed: what the pipeline had queued plays through the graph.
-    expect(world.element.seeks).toHaveLength(1);
-    expect(world.element.seeks[0]).toBeGreaterThan(routedAt);
-    expect(world.element.seeks[0]).toBeLessThan(routedAt + 0.2);
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.25]);
-    expect(state().analyser).toBe(context.analyser);
-    state().setVolume(0.5);
-    expect([world.element.volume, context.gain?.gain.value]).toEqual([1, 0.5]);
-
-    // Once built it stays: hiding and showing again builds nothing more.
-    world.setHidden(true);
-    world.setHidden(false);
-    await advance(30000);
-    expect(world.contexts).toHaveLength(1);
-    expect(state()).toMatchObject({ status: "live", analyser: context.analyser });
-    expect(world.elements).toHaveLength(1);
-    expect(world.warnings).toEqual([]);
-  });
-
-  it.each<[string, Partial<FakeWorld>, boolean]>([
-    ["hls.js", { nativeHls: false }, true],
-    ["the web view's own HLS", {}, false],
-    ["the MP3 stream", { behaviour: { native: "stuck", hlsjs: "stuck", mp3: "plays" } }, false],
-    ["a press with the page in view", { hidden: false }, false],
-  ])("on %s, the element is sought at the switch: %s", async (_path, shape, seeks) => {
-    const { world, state } = setupHidden((w) => Object.assign(w, shape));
-    state().toggle();
-    await advance(26000);
-    expect(state().status).toBe("live");
-    world.setHidden(false);
-    await advance(100);
-    expect(state().analyser).not.toBeNull();
-    expect(world.element.seeks).toHaveLength(seeks ? 1 : 0);
-  });
-
-  it("builds the graph once the start has played when the page came into view meanwhile", async () => {
-    const { world, state } = setupHidden();
-    state().toggle();
-    world.setHidden(false); // still connecting: nothing to route yet
-    expect(world.contexts).toHaveLength(0);
-    await advance(1000);
-    expect(world.contexts).toHaveLength(1);
-    expect(state()).toMatchObject({ status: "live", analyser: world.contexts[0].analyser });
-  });
-
-  it("leaves the sound on the element when the new output never renders; one retry", async () => {
-    const { world, state } = setupHidden((w) => (w.outputNeverStarts = true));
-    state().toggle();
-    await advance(1000);
-    world.setHidden(false);
-    await advance(GRAPH_OUTPUT_START_LIMIT_MS + 100);
-    expect(world.contexts[0]).toMatchObject({ closed: true, source: null });
-    expect(world.element.volume).toBe(0.72);
-    expect(world.warnings).toEqual([WARN_ANALYSIS_UNAVAILABLE]);
-    for (const hidden of [true, false, true, false]) world.setHidden(hidden);
-    await advance(2 * GRAPH_OUTPUT_START_LIMIT_MS);
-    expect(world.contexts).toHaveLength(2);
-    expect(world.warnings).toEqual([WARN_ANALYSIS_UNAVAILABLE, WARN_ANALYSIS_RETRY_FAILED]);
-    expect(state()).toMatchObject({ status: "live", analyser: null });
-  });
-
-  it("a reconnect while hidden plays without a graph again; a stop mid-build publishes nothing", async () => {
-    const { world, state } = setup((w) => (w.outputDelayMs = 500));
-    state().toggle();
-    await advance(1000);
-    expect(world.contexts).toHaveLength(1);
-    world.setHidden(true);
-    world.element.fire("ended");
-    await advance(2600);
-    expect(world.elements).toHaveLength(2);
-    expect(state()).toMatchObject({ status: "live", analyser: null });
-    expect(world.contexts).toHaveLength(1);
-    expect(world.element.volume).toBe(0.72);
-
-    world.setHidden(false);
-    await advance(100);
-    state().stop();
-    await advance(1000);
-    expect(world.contexts[1]).toMatchObject({ closed: true, source: null });
-    expect(state()).toMatchObject({ status: "idle", analyser: null });
-    expect(world.warnings).toEqual([]);
   });
 });
 

@@ -23,8 +23,6 @@ import {
   APPEND_LOST_DETAIL,
   AUDIO_CONTEXT_NOT_RUNNING,
   BUFFERING_TOO_LONG,
-  GRAPH_OUTPUT_START_LIMIT_MS,
-  GRAPH_OUTPUT_START_POLL_MS,
   HAVE_FUTURE_DATA,
   HLS_CONFIG,
   HLS_MIME_TYPES,
@@ -66,12 +64,6 @@ interface Attempt {
   readonly trace: OnceTrace;
   path: StreamPath;
   graphBuilt: boolean;
-  // How many builds of the graph were begun, and whether one is under way.
-  graphTries: number;
-  graphBuilding: boolean;
-  // The start sequence has ended: the element plays, and from now on the page coming into
-  // view builds the graph under the playing stream.
-  settled: boolean;
   // Whether the element has fired `playing` in this attempt.
   hasPlayed: boolean;
 }
@@ -82,8 +74,6 @@ type PublishedValues = Omit<LiveStreamState, Operations>;
 const STALL_EVENTS = ["stalled", "emptied", "abort"] as const;
 const PROGRESS_EVENTS = ["progress", "timeupdate"] as const;
 const LOADER_STALL_DETAILS = new Set(["bufferStalledError", "bufferNudgeOnStall"]);
-// A build of the graph, and one retry, per attempt.
-const GRAPH_TRIES = 2;
 
 function closeQuietly(context: AudioContextLike): Promise<void> {
   return callAsync(() => context.close()).catch(() => undefined);
@@ -132,7 +122,6 @@ export class LiveStreamEngine {
   private readonly nowPlaying: NowPlayingPoll;
   private disposed = false;
   private readonly stopWatchingNetwork: () => void;
-  private readonly stopWatchingVisibility: () => void;
 
   constructor(private readonly deps: EngineDeps) {
     this.output = new OutputCheck(deps.clock);
@@ -145,7 +134,6 @@ export class LiveStreamEngine {
     this.refreshMetadata = this.nowPlaying.refresh;
     this.state = this.buildState();
     this.stopWatchingNetwork = deps.onNetworkReturn(() => this.onNetworkReturn());
-    this.stopWatchingVisibility = deps.visibility.onChange(() => this.onVisibilityChange());
   }
 
   /** The object the frame renders from; a new one after every change. */
@@ -183,7 +171,6 @@ export class LiveStreamEngine {
     this.cancelIdleTask?.();
     this.nowPlaying.stop();
     this.stopWatchingNetwork();
-    this.stopWatchingVisibility();
     this.shouldPlay = false;
     this.teardown();
     this.listeners.clear();
@@ -212,9 +199,8 @@ export class LiveStreamEngine {
 
   readonly setVolume = (value: number | ((current: number) => number)): void => {
     const next = typeof value === "function" ? value(this.values.volume) : value;
-    // Once the element feeds the graph, the gain carries the volume (see buildGraph).
+    if (this.attempt) this.attempt.element.volume = next;
     if (this.gainNode) setGraphVolume(this.gainNode, next);
-    else if (this.attempt) this.attempt.element.volume = next;
     this.publish({ volume: next });
   };
 
@@ -260,9 +246,6 @@ export class LiveStreamEngine {
       trace: new OnceTrace(this.deps.trace),
       path: "hls",
       graphBuilt: false,
-      graphTries: 0,
-      graphBuilding: false,
-      settled: false,
       hasPlayed: false,
     };
     this.attempt = attempt;
@@ -286,17 +269,12 @@ export class LiveStreamEngine {
   }
 
   private async runAttempt(attempt: Attempt): Promise<void> {
-    // The graph only feeds the waveform, and its own threads cost a share of a core: while
-    // nobody can see the page (menu-bar-only mode, the window closed) the element plays
-    // straight to the sound card, and the graph waits until the page comes into view.
-    if (!this.deps.visibility.isHidden()) {
-      try {
-        await this.buildGraph(attempt);
-      } catch (failure) {
-        this.ensureCurrent(attempt);
-        this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
-        this.publish({ analyser: null });
-      }
+    try {
+      await this.buildGraph(attempt);
+    } catch (failure) {
+      this.ensureCurrent(attempt);
+      this.deps.logger.warn(WARN_ANALYSIS_UNAVAILABLE, failure);
+      this.publish({ analyser: null });
     }
 
     const attached = await this.attachSource(attempt, true);
@@ -332,26 +310,13 @@ export class LiveStreamEngine {
       await this.playMp3(attempt);
     }
 
-    attempt.settled = true;
-    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
+    if (!attempt.graphBuilt) {
+      this.buildGraph(attempt).catch((retryFailure) => {
+        if (this.isCurrent(attempt))
+          this.deps.logger.warn(WARN_ANALYSIS_RETRY_FAILED, retryFailure);
+      });
+    }
     void this.refreshMetadata();
-  }
-
-  /** Builds the graph under the playing stream without waiting for it, while tries are left. */
-  private buildGraphLater(attempt: Attempt): void {
-    if (attempt.graphBuilt || attempt.graphBuilding || attempt.graphTries >= GRAPH_TRIES) return;
-    const warning =
-      attempt.graphTries === 0 ? WARN_ANALYSIS_UNAVAILABLE : WARN_ANALYSIS_RETRY_FAILED;
-    this.buildGraph(attempt).catch((failure) => {
-      if (this.isCurrent(attempt)) this.deps.logger.warn(warning, failure);
-    });
-  }
-
-  /** The page came into view (or went out of it): a stream that plays gets its graph now. */
-  private onVisibilityChange(): void {
-    const attempt = this.attempt;
-    if (this.disposed || attempt === null || !attempt.settled || !this.isCurrent(attempt)) return;
-    if (!this.deps.visibility.isHidden()) this.buildGraphLater(attempt);
   }
 
   private qualifiesForMp3(element: MediaElementLike, failure: unknown): boolean {
@@ -480,19 +445,6 @@ export class LiveStreamEngine {
       attempt.graphBuilt = true;
       return;
     }
-    attempt.graphTries += 1;
-    attempt.graphBuilding = true;
-    try {
-      await this.buildGraphWith(createContext, attempt);
-    } finally {
-      attempt.graphBuilding = false;
-    }
-  }
-
-  private async buildGraphWith(
-    createContext: NonNullable<EngineDeps["createAudioContext"]>,
-    attempt: Attempt,
-  ): Promise<void> {
     let context: AudioContextLike;
     try {
       context = createContext({ latencyHint: "playback" });
@@ -511,28 +463,12 @@ export class LiveStreamEngine {
         await attempt.scope.within(closeQuietly(context), PROGRESS_LIMIT_MS).catch(() => {});
         throw new Error(AUDIO_CONTEXT_NOT_RUNNING);
       }
-      // Routing the element into the graph cuts it off from its own output at once; on a
-      // stream that already plays, nothing is heard until the new context's output renders
-      // (its clock moves).
-      if (attempt.settled) await this.outputRendering(context, attempt);
-      const { element } = attempt;
-      const routedAt = element.currentTime;
-      const source = context.createMediaElementSource(element);
+      const source = context.createMediaElementSource(attempt.element);
       const analyser = context.createAnalyser();
       Object.assign(analyser, ANALYSER_SETTINGS);
       source.connect(analyser);
       // The analyser sits before the volume, so the waveform shows the stream itself.
       const gain = connectThroughVolume(context, analyser, this.values.volume);
-      // From here the gain carries the volume. WebKitGTK no longer applies the element's own
-      // volume once it feeds a graph, other engines go on scaling the source by it: at 1 the
-      // level is the gain's in both, the same as the element's just before.
-      element.volume = 1;
-      // WebKitGTK mutes the element's own output and feeds the graph only what its media
-      // pipeline decodes from now on: the second or so it has queued ahead would be lost as
-      // silence. A seek to where the element was flushes that queue and plays it again
-      // through the graph. Only where the buffered media can be sought (hls.js); the MP3
-      // stream and the web view's own HLS take the gap.
-      if (attempt.settled && attempt.path === "hls") element.currentTime = routedAt;
       this.audioContext = context;
       this.sourceNode = source;
       this.gainNode = gain;
@@ -543,19 +479,6 @@ export class LiveStreamEngine {
       if (this.audioContext !== context) void closeQuietly(context);
       throw failure;
     }
-  }
-
-  /** Waits until the context's clock moves; fails when it has not within the limit. */
-  private async outputRendering(context: AudioContextLike, attempt: Attempt): Promise<void> {
-    const startedAt = this.deps.clock.now();
-    while (context.currentTime <= 0) {
-      // The caller closes the context.
-      if (this.deps.clock.now() - startedAt >= GRAPH_OUTPUT_START_LIMIT_MS) {
-        throw new Error(AUDIO_CONTEXT_NOT_RUNNING);
-      }
-      await attempt.scope.delay(GRAPH_OUTPUT_START_POLL_MS);
-    }
-    this.ensureCurrent(attempt);
   }
 
   // ---- media events, loader errors, watchdog ----

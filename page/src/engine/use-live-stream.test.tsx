@@ -49,7 +49,7 @@ it("hands calls made before the engine exists to the engine, in order", async ()
   });
   await act(() => vi.advanceTimersByTimeAsync(1000));
   expect(result.current).toMatchObject({ volume: 0.25, shouldPlay: true, status: "live" });
-  expect(world.contexts[0].gain?.gain.value).toBe(0.25);
+  expect(world.element.volume).toBe(0.25);
   // One that reaches the first render's operations after the engine was made still counts.
   act(() => first!.setVolume(0.5));
   expect(result.current.volume).toBe(0.5);

@@ -34,9 +34,7 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
   preload = "";
   volume = 1;
   src = "";
-  /** Every position the element was sought to from outside. */
-  seeks: number[] = [];
-  private time = 0;
+  currentTime = 0;
   paused = true;
   readyState = 0;
   error: { code: number } | null = null;
@@ -51,15 +49,6 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
   constructor(private readonly world: FakeWorld) {
     super();
     this.createdAt = world.clock.now();
-  }
-
-  get currentTime(): number {
-    return this.time;
-  }
-
-  set currentTime(value: number) {
-    this.seeks.push(value);
-    this.time = value;
   }
 
   get kind(): SourceKind | null {
@@ -166,7 +155,7 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
     this.fire("waiting");
     this.ticker = setInterval(() => {
       if (this.removed) return this.stopTicking();
-      this.time += 12;
+      this.currentTime += 12;
       this.fire("timeupdate");
     }, 3000);
   }
@@ -200,7 +189,7 @@ export class FakeAudio extends EventTarget implements MediaElementLike {
     this.ticker = setInterval(() => {
       if (this.paused || this.removed) return this.stopTicking();
       this.readyState = 4;
-      this.time += TICK_MS / 1000;
+      this.currentTime += TICK_MS / 1000;
       if (first) this.fire("playing");
       first = false;
       this.fire("timeupdate");
@@ -281,18 +270,9 @@ export class FakeAudioContext implements AudioContextLike {
   gain: (GainNodeLike & { disconnected: boolean; connected: unknown[] }) | null = null;
   resumeCalls = 0;
   private pendingResume: (() => void) | null = null;
-  private readonly createdAt: number;
 
   constructor(private readonly world: FakeWorld) {
     this.state = world.contextStartsSuspended ? "suspended" : "running";
-    this.createdAt = world.clock.now();
-  }
-
-  /** The output renders from the world's output delay after the context was made. */
-  get currentTime(): number {
-    if (this.world.outputNeverStarts) return 0;
-    const rendered = this.world.clock.now() - this.createdAt - this.world.outputDelayMs;
-    return this.state === "running" && rendered >= 0 ? 0.01 + rendered / 1000 : 0;
   }
 
   resume(): Promise<void> {
@@ -383,9 +363,6 @@ export class FakeWorld {
   hasAudioContext = true;
   contextStartsSuspended = false;
   resumeNeverSettles = false;
-  /** How long a new audio context takes before its output renders, or that it never does. */
-  outputDelayMs = 0;
-  outputNeverStarts = false;
   /** The audio graph renders nothing although media time moves. */
   graphSilent = false;
   /** The element's volume scales what its source node hands the graph (as in Chromium). */
@@ -397,9 +374,6 @@ export class FakeWorld {
   nowPlaying: () => Promise<NowPlayingState> = () => Promise.reject(new Error("offline"));
   fetchCalls = 0;
   readonly networkListeners = new Set<() => void>();
-  /** Whether nobody can see the page (the window hidden); setHidden() tells the engine. */
-  hidden = false;
-  readonly visibilityListeners = new Set<() => void>();
   /** Tasks waiting for the page to be idle; runIdle() runs them. */
   idleTasks: Array<() => void> = [];
   /** Every start step traced, in order. */
@@ -422,11 +396,6 @@ export class FakeWorld {
   /** The system reports the network back (the window's `online` event). */
   networkReturns(): void {
     for (const listener of [...this.networkListeners]) listener();
-  }
-
-  setHidden(hidden: boolean): void {
-    this.hidden = hidden;
-    for (const listener of [...this.visibilityListeners]) listener();
   }
 
   runIdle(): void {
@@ -475,13 +444,6 @@ export class FakeWorld {
         return () => this.networkListeners.delete(listener);
       },
       logger: { warn: (message) => this.warnings.push(message) },
-      visibility: {
-        isHidden: () => this.hidden,
-        onChange: (listener) => {
-          this.visibilityListeners.add(listener);
-          return () => this.visibilityListeners.delete(listener);
-        },
-      },
       whenIdle: (task) => {
         this.idleTasks.push(task);
         return () => (this.idleTasks = this.idleTasks.filter((waiting) => waiting !== task));
