@@ -7,7 +7,8 @@
 #   bench/playback/playing-pss.sh build 180 2 "main=/tmp/a/radio-velmora-player" "new=build/bin/radio-velmora-player"
 # Usage: bench/playback/playing-pss.sh BUILD_DIR SECONDS ROUNDS LABEL=COMMAND...
 # VLM_BENCH_HIDDEN=1 hides the window (its close button) once the stream plays, so the
-# figures are those of playing hidden.
+# figures are those of playing hidden; VLM_BENCH_HIDDEN=start hides it before the tray's Play,
+# so the stream starts with nobody seeing the page (as in menu-bar-only mode).
 set -euo pipefail
 bench="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$bench/../.." && pwd)"
@@ -26,6 +27,11 @@ menu="$root/tests/session/tray-menu.sh"
 median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A results web_results cpu_results
 
+close_window() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + 35)) $((Y + 31)) click 1 # the close button
+}
+
 play_once() {
   local label="$1" command="$2"
   rm -rf "$XDG_DATA_HOME"/*.player "$XDG_CACHE_HOME"/*.player
@@ -36,13 +42,17 @@ play_once() {
   wait_for_main_window
   wait_for_tray
   wait_for_page
+  if [ "${VLM_BENCH_HIDDEN:-0}" = start ]; then
+    close_window
+    for _ in $(seq 1 100); do
+      xwininfo -id "$window" | grep -q 'Map State: IsUnMapped' && break
+      sleep 0.1
+    done
+  fi
   "$menu" click Play >/dev/null || fail "$label: no Play entry"
   for _ in $(seq 1 150); do "$menu" 2>/dev/null | grep -qx Stop && break; sleep 0.2; done
   "$menu" 2>/dev/null | grep -qx Stop || fail "$label: the tray never read Stop"
-  if [ "${VLM_BENCH_HIDDEN:-0}" = 1 ]; then
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + 35)) $((Y + 31)) click 1 # the close button
-  fi
+  [ "${VLM_BENCH_HIDDEN:-0}" = 1 ] && close_window
   sleep $((seconds > 20 ? seconds - 20 : 0))
   measure_cpu "$player" 20
   "$menu" 2>/dev/null | grep -qx Stop || echo "  ($label: no longer playing at the end)"
@@ -59,7 +69,10 @@ play_once() {
   echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), CPU $cpu %, load $(cut -d' ' -f1 /proc/loadavg)"
 }
 
-[ "${VLM_BENCH_HIDDEN:-0}" = 1 ] && echo "window hidden while playing"
+case "${VLM_BENCH_HIDDEN:-0}" in
+  1) echo "window hidden while playing" ;;
+  start) echo "window hidden before Play" ;;
+esac
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 labels=()
 for round in $(seq 1 "$rounds"); do

@@ -1,7 +1,8 @@
 # Shared by the sound tests and benchmarks (source it after player-session.sh): records the
 # null sink's monitor for the whole run and reads its level, drives the tray menu, and steers
-# the demo station. Defines: start_recording, recording_mark, level_since, wait_for_sound,
-# wait_for_silence, start_playing, tray_click, wait_for_tray_entry, station, restart_station.
+# the demo station. Defines: start_recording, recording_mark,
+# level_since, wait_for_sound, wait_for_silence, start_playing, tray_click,
+# wait_for_tray_entry, station, restart_station.
 recording="${VLM_SESSION_DIR:-/tmp}/monitor.raw"
 bytes_per_second=88200  # s16le, mono, 44100 Hz
 

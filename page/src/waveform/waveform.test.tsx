@@ -21,3 +21,17 @@ it("lays the canvas over its box so the canvas can never size the box it measure
   expect(canvas.style.position).toBe("absolute");
   expect((container.firstElementChild as HTMLElement).style.position).toBe("relative");
 });
+
+it.each<[boolean, boolean, string]>([
+  [true, true, "audio"],
+  [true, false, "synthetic"],
+  [false, true, "synthetic"],
+])(
+  "active %s with analyser %s: the box says the line moves by %s",
+  (active, hasAnalyser, motion) => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    const analyser = hasAnalyser ? ({} as AnalyserNode) : null;
+    const { container } = render(<Waveform active={active} analyser={analyser} />);
+    expect(container.firstElementChild).toHaveAttribute("data-motion", motion);
+  },
+);

@@ -19,7 +19,10 @@ export interface WaveformProps {
   compact?: boolean;
 }
 
-/** The live gold line. Its motion state lives as long as the view, across input changes. */
+/**
+ * The live gold line. Its motion state lives as long as the view, across input changes. The
+ * box says in `data-motion` whether the line follows the audio or moves by itself.
+ */
 export function Waveform({ active, analyser, compact = false }: WaveformProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -40,6 +43,7 @@ export function Waveform({ active, analyser, compact = false }: WaveformProps) {
       ref={boxRef}
       className={compact ? "waveform compact-waveform" : "waveform"}
       aria-hidden="true"
+      data-motion={active && analyser ? "audio" : "synthetic"}
       style={BOX_STYLE}
     >
       <canvas ref={canvasRef} style={CANVAS_STYLE} />
