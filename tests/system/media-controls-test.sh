@@ -37,7 +37,7 @@ monitor_log="$VLM_SESSION_DIR/properties-changed.log"
 dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='$path'" >"$monitor_log" 2>&1 &
 monitor=$!
 trap 'kill $monitor $player 2>/dev/null || true; wait $player 2>/dev/null || true' EXIT
-start_recording
+start_recording left
 
 get org.mpris.MediaPlayer2 Identity | grep -q "'Radio Velmora'" || fail "Identity is not Radio Velmora"
 get org.mpris.MediaPlayer2 DesktopEntry | grep -q "'example.radiovelmora.player'" ||

@@ -19,7 +19,7 @@ tone() {
 start_driven_player "$build"
 wait_for_tray
 wait_for_page
-start_recording
+start_recording left
 page click .top-nav-item "SATURDAY MIX" || fail "cannot open the Saturday mix section"
 page --within 30 click .mix-play-button || fail "no play button on the featured mix"
 page --within 30 wait .mix-play-button.active || fail "the featured mix never showed as playing"

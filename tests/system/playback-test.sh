@@ -23,7 +23,7 @@ for _ in $(seq 1 300); do
 done
 grep -q '/libgstpulseaudio\.so$' "/proc/$web/maps" ||
   fail "the media framework had not started 30 s after the window showed, before any press"
-start_recording
+start_recording left
 page click .primary-control "Play live radio" || fail "no play button in the window"
 page --within 60 wait .primary-control "Stop current audio" ||
   fail "the play button never turned into Stop"

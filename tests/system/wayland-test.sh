@@ -119,7 +119,7 @@ read -r dx dy < <(drag 150 $((height - 56)))
 [ "$dx" = 0 ] && [ "$dy" = 0 ] || fail "a drag on the volume slider moved the window by $dx,$dy"
 echo "an empty spot drags the window, the volume slider does not"
 
-start_recording
+start_recording left
 read -r x y width height < <(window_rect)
 pointer move $((x + width / 2 - 20)) $((y + height - 56)) wait 150 \
   move $((x + width / 2)) $((y + height - 56)) wait 150 press wait 80 release
