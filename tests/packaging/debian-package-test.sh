@@ -88,6 +88,7 @@ grep -v '^/usr/' "$out/paths.txt" && fail "files outside /usr"
 awk '$2 != "root/root"' "$out/contents.txt" | grep . && fail "files not owned by root"
 for needed in /usr/bin/radio-velmora-player /usr/share/radio-velmora-player/icons/vlm-menu-bar.png \
   /usr/lib/radio-velmora-player/web-extensions/vlm-media-warmup.so \
+  /usr/lib/radio-velmora-player/web-extensions/vlm-script-heap-collector.so \
   "/usr/share/applications/$identifier.desktop" "/usr/share/metainfo/$identifier.metainfo.xml" \
   "/usr/share/icons/hicolor/48x48/apps/$identifier.png" "/usr/share/icons/hicolor/512x512/apps/$identifier.png" \
   /usr/share/doc/radio-velmora-player/copyright /usr/share/man/man1/radio-velmora-player.1.gz; do

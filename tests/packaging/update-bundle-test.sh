@@ -26,6 +26,7 @@ tops=$(cut -d/ -f1 "$work/names.txt" | sort -u)
 top="$tops"
 for needed in bin/radio-velmora-player share/radio-velmora-player/icons/vlm-menu-bar.png \
   lib/radio-velmora-player/web-extensions/vlm-media-warmup.so \
+  lib/radio-velmora-player/web-extensions/vlm-script-heap-collector.so \
   share/radio-velmora-player/bundle-manifest.json \
   "share/applications/$identifier.desktop" "share/metainfo/$identifier.metainfo.xml" \
   "share/icons/hicolor/48x48/apps/$identifier.png" "share/icons/hicolor/512x512/apps/$identifier.png"; do

@@ -13,10 +13,12 @@ source "$here/sound-session.sh"
 start_driven_player "$build"
 wait_for_tray
 expect_web_sandbox "$build" "$player"
-# The web process extension, found beside the program and inside the sandbox, has started the
-# media framework before any press: the sound server's plug-in is loaded already.
+# The web process extensions, found beside the program and inside the sandbox, are loaded; one
+# has started the media framework before any press: the sound server's plug-in is loaded already.
 web=$(web_process_pid "$player")
-grep -q '/vlm-media-warmup\.so$' "/proc/$web/maps" || fail "the web process did not load its extension"
+for extension in vlm-media-warmup vlm-script-heap-collector; do
+  grep -q "/$extension\.so\$" "/proc/$web/maps" || fail "the web process did not load $extension"
+done
 for _ in $(seq 1 300); do
   grep -q '/libgstpulseaudio\.so$' "/proc/$web/maps" && break
   sleep 0.1

@@ -331,8 +331,9 @@ Result<WebKitWebContext*> GtkApp::create_web_context() {
   // The web process parses what the station sends (media, artwork, feed XML): it runs in
   // WebKit's bubblewrap sandbox, which must be set before its first process starts.
   webkit_web_context_set_sandbox_enabled(web_context, context_.web_view.sandbox);
-  // Its extension starts the media framework on a thread of its own once the page is up,
-  // so the first Play does not wait for it; WebKit makes the folder readable in the sandbox.
+  // Its extensions start the media framework on a thread of its own once the page is up, so
+  // the first Play does not wait for it, and collect the page's script heap once a minute;
+  // WebKit makes the folder readable in the sandbox.
   if (const std::string extensions = web_extension_folder(); !extensions.empty())
     webkit_web_context_set_web_extensions_directory(web_context, extensions.c_str());
   if (context_.web_view.automation) allow_automation(web_context, context_.identity, &web_view_);
