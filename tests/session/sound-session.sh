@@ -2,7 +2,7 @@
 # null sink's monitor for the whole run and reads its level, drives the tray menu, and steers
 # the demo station. Defines: start_recording, recording_mark,
 # level_since, wait_for_sound, wait_for_silence, start_playing, tray_click,
-# wait_for_tray_entry, station, restart_station.
+# wait_for_tray_entry, station, place_newest, restart_station.
 recording="${VLM_SESSION_DIR:-/tmp}/monitor.raw"
 bytes_per_second=88200  # s16le, mono, 44100 Hz
 
@@ -120,6 +120,21 @@ wait_for_tray_entry() {
 station() {
   curl -sf -X "$1" --data-binary "" "$VLM_STATION_CONTROL$2" >/dev/null ||
     fail "the station refused $1 $2"
+}
+
+# place_newest BUILD_DIR MEDIA_DIR POSITION: runs the station's clock ahead so that the newest
+# listed segment is the loop's POSITION (counted from 0) in the loop of MEDIA_DIR (the
+# station's --media). The player starts about five segments behind it, and each segment lasts
+# about 2 s.
+place_newest() {
+  local loop playlist sequence listed newest
+  loop=$(grep -c '\.ts$' "$2/hls/index.m3u8")
+  playlist=$(curl -sf --cacert "$1/demo-tls/ca.pem" \
+    "$VLM_STATION_ORIGIN/hls/radio_velmora/live.m3u8") || fail "the station serves no live playlist"
+  sequence=$(sed -n 's/^#EXT-X-MEDIA-SEQUENCE://p' <<<"$playlist")
+  listed=$(grep -c '^seg-' <<<"$playlist")
+  newest=$(((sequence + listed - 1) % loop))
+  station PUT "/clock?offset_ms=$(((($3 - newest + loop) % loop) * 2000 + 1000))"
 }
 
 # restart_station BUILD_DIR DOWN_SECONDS: stops the demo station, leaves its port closed for

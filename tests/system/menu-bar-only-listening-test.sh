@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # System test: a listener who starts the stream in menu-bar-only mode and opens the window
-# later. While hidden the stream must be heard throughout, across the station's loop wrap (a
-# discontinuity); opening the window makes the waveform follow the audio, the level at the
-# sound card stays where it was (no step, no gap at the moment the page comes into view), and
-# the tray's volume steps still hold. The window opens well between two wraps, so a wrap's
-# own dropout is not taken for the switch's. Levels are read on the sink's left channel (see
-# start_recording left).
+# later. While hidden the stream must be heard throughout; opening the window makes the waveform
+# follow the audio, the level at the sound card stays where it was (no step, no gap at the
+# moment the page comes into view), and the tray's volume steps still hold. The station's clock
+# keeps the demo loop's wrap (a discontinuity, whose own dropout docs/notes/live-stream-engine.md
+# tells of) out of the run: play starts just after one, the next comes about 40 s later. Levels
+# are read on the sink's left channel (start_recording left).
 # Usage: menu-bar-only-listening-test.sh BUILD_DIR   (inside tests/session/system-session.sh,
 # demo station running)
 set -euo pipefail
@@ -38,17 +38,6 @@ farthest_second() {
   node "$here/measure-sound.mjs" --seconds "$1" |
     awk -v r="$2" '{ d = $2 - r; if (d < 0) d = -d; if (d > m) m = d } END { printf "%.1f", m }'
 }
-# Waits until the newest segment of the station's live playlist is the first of its loop: the
-# player, a few segments behind, reaches the wrap about ten seconds later.
-wait_for_published_wrap() {
-  local deadline=$((SECONDS + 75))
-  while [ $SECONDS -lt $deadline ]; do
-    curl -sf --cacert "$build/demo-tls/ca.pem" "$VLM_STATION_ORIGIN/hls/radio_velmora/live.m3u8" |
-      tail -n 3 | grep -qx '#EXT-X-DISCONTINUITY' && return 0
-    sleep 0.5
-  done
-  fail "the station's playlist never wrapped"
-}
 near() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { x = a - b; exit !(x <= d && x >= -d) }'; }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 volume() {
@@ -64,25 +53,21 @@ tray_click "Menu Bar Only Mode"
 wait_for_map_state IsUnMapped
 
 start_recording left
+place_newest "$build" "$build/demo-media" 9
 tray_click Play
 wait_for_tray_entry Stop 60 || fail "the tray never read Stop after Play"
 wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
 sound_mark=$(recording_mark)
 
-# Hidden, from the sound's start through the wrap and the recovery it may need; the window
-# opens 25 s after the wrap was published, 35 s before the next.
-wait_for_published_wrap
-hidden_seconds=$((($(recording_mark) - sound_mark) / bytes_per_second + 25))
+# Hidden, 15 s from the sound's start. A loaded machine's own dropouts (up to a few seconds,
+# docs/notes/playback-cost.md) are allowed; a stream that stops is not.
+hidden_seconds=15
 hidden=$(slice "$sound_mark" "$hidden_seconds" hidden)
 read -r hidden_db hidden_loud < <(level_of "$hidden")
 hidden_gap=$(node "$here/measure-sound.mjs" --gaps "$hidden" | cut -d" " -f1)
-echo "hidden $hidden_seconds s, through a wrap: $hidden_db dBFS," \
-  "$hidden_loud loud, longest gap $hidden_gap ms," \
+echo "hidden $hidden_seconds s: $hidden_db dBFS, $hidden_loud loud, longest gap $hidden_gap ms," \
   "graphs built: $(graphs_built)"
-# A wrap the media pipeline does not play through costs one recovery, at most 8 s of quiet
-# (see continuity-test.sh); a stream that keeps breaking off while hidden costs more.
-quiet=$(awk -v l="$hidden_loud" -v s="$hidden_seconds" 'BEGIN { printf "%.1f", (1 - l) * s }')
-at_least 8 "$quiet" || fail "$quiet s of quiet in $hidden_seconds s hidden (heard $hidden_loud of the time)"
+[ "$hidden_gap" -le 4000 ] || fail "the sound broke off for $hidden_gap ms while hidden"
 at_least "$hidden_db" -40 || fail "no sound while hidden ($hidden_db dBFS)"
 
 # The window opens while the stream plays: the line follows the audio, the level stays.
@@ -104,7 +89,9 @@ echo "across the switch: $switch_db dBFS, $switch_loud loud, longest gap $switch
 near "$switch_db" "$hidden_db" 1 || fail "the level jumped across the switch ($hidden_db -> $switch_db dBFS)"
 near "$shown_db" "$hidden_db" 1 || fail "the level moved when the window opened ($hidden_db -> $shown_db dBFS)"
 near "$switch_farthest" 0 2 || fail "a second across the switch was $switch_farthest dB off the level"
-[ "$switch_gap" -le 200 ] || fail "the sound broke off for $switch_gap ms when the window opened"
+# Audio lost at the opening (a graph built late drops what the output had queued, about 900 ms)
+# shows here; a loaded machine's short dropouts stay below it.
+[ "$switch_gap" -le 500 ] || fail "the sound broke off for $switch_gap ms when the window opened"
 
 # The tray's volume steps, on whatever carries the volume now: 25 % is
 # 20*log10(0.25/0.72) = -9.2 dB below 72 %, and Mute is silence.

@@ -34,20 +34,6 @@ serve_variant() {
   restart_station "$build" 0
 }
 
-# place_newest POSITION: runs the station's clock ahead so that the newest listed segment is
-# the loop's POSITION (counted from 0). The player starts about five segments behind it, and
-# each segment lasts about 2 s.
-place_newest() {
-  local loop playlist sequence listed newest
-  loop=$(grep -c '\.ts$' "$media/hls/index.m3u8")
-  playlist=$(curl -sf --cacert "$build/demo-tls/ca.pem" \
-    "$VLM_STATION_ORIGIN/hls/radio_velmora/live.m3u8") || fail "the station serves no live playlist"
-  sequence=$(sed -n 's/^#EXT-X-MEDIA-SEQUENCE://p' <<<"$playlist")
-  listed=$(grep -c '^seg-' <<<"$playlist")
-  newest=$(((sequence + listed - 1) % loop))
-  station PUT "/clock?offset_ms=$((((${1} - newest + loop) % loop) * 2000 + 1000))"
-}
-
 # The engine's lines for each start and each media reset; another start while playing is a
 # reconnect.
 recoveries() {
@@ -100,7 +86,7 @@ start_player "$build"
 wait_for_main_window
 wait_for_tray
 wait_for_page
-place_newest "$newest"
+place_newest "$build" "$media" "$newest"
 start_recording left
 press_play
 wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
