@@ -1,10 +1,19 @@
 # Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
-# finds its main window. Defines: fail, start_player, start_driven_player, stop_page_driver,
+# finds its main window. Defines: fail, on_exit, start_player, start_driven_player, stop_page_driver,
 # page, press, wait_for_main_window, wait_for_tray, web_process_pid, expect_web_sandbox,
 # wait_for_page.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# on_exit COMMAND: runs COMMAND when the shell exits, before whatever was set to run then.
+# Every helper that starts something adds its stop this way, so none drops another's.
+on_exit() {
+  local earlier
+  earlier=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")
+  # shellcheck disable=SC2064
+  trap "$1${earlier:+; $earlier}" EXIT
+}
 
 # start_player BUILD_DIR: runs the player in the background as $player, stopped on exit. When
 # the demo station runs on a port of its own (VLM_TEST_STATION_ORIGIN, with-demo-station.sh
@@ -14,7 +23,7 @@ start_player() {
   [ -n "${VLM_TEST_STATION_ORIGIN:-}" ] && binary="$1/test-bin/radio-velmora-player-under-test"
   "$binary" >"${VLM_SESSION_DIR:-/tmp}/player.out" 2>&1 &
   player=$!
-  trap 'stop_player' EXIT
+  on_exit stop_player
 }
 
 stop_player() {
@@ -46,7 +55,7 @@ start_driven_player() {
     "${2:-$1/test-bin/radio-velmora-player-under-test}" --automation \
     >"${VLM_SESSION_DIR:-/tmp}/player.out" 2>&1 &
   player=$!
-  trap 'stop_player' EXIT
+  on_exit stop_player
   driver_port=$(free_port)
   WebKitWebDriver --port="$driver_port" --target="127.0.0.1:$inspector" \
     >>"${VLM_SESSION_DIR:-/tmp}/webdriver.out" 2>&1 &

@@ -17,8 +17,7 @@ start_recording() {
   parec -d vlm_null.monitor --format=s16le --rate=44100 "${channels[@]}" --raw \
     --latency-msec=50 >"$recording" &
   recorder=$!
-  # shellcheck disable=SC2064
-  trap "kill $recorder 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+  on_exit "kill $recorder 2>/dev/null || true"
 }
 
 recording_mark() { stat -c %s "$recording"; }
@@ -151,8 +150,7 @@ restart_station() {
   bash "$root/demo-station/run-demo-station.sh" "$1" $VLM_STATION_ARGS \
     >>"${VLM_SESSION_DIR:-$1}/demo-station-system.log" 2>&1 &
   VLM_STATION_PID=$!
-  # shellcheck disable=SC2064
-  trap "kill $VLM_STATION_PID 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+  on_exit "kill $VLM_STATION_PID 2>/dev/null || true"
   for _ in $(seq 1 150); do
     [ -s "$ports" ] && curl -s --cacert "$1/demo-tls/ca.pem" -o /dev/null \
       "${VLM_STATION_ORIGIN:-https://127.0.0.1:47443}/api/nowplaying/1" && break

@@ -29,10 +29,7 @@ ports="$files/demo-station-system.ports"
 log="$files/demo-station-system.log"
 : >"$log"
 start_station "$build" "$ports" "$log" --track-seconds 4 --port $port "${feed[@]}"
-# A test may have restarted the station (restart_station) after its own exit trap was replaced:
-# every station of this session, told by its port file, ends with the session's command.
-trap 'kill $station_pid 2>/dev/null || true; wait $station_pid 2>/dev/null || true
-  pkill -f -- "--port-file $ports\$" 2>/dev/null || true' EXIT
+trap 'kill $station_pid 2>/dev/null || true; wait $station_pid 2>/dev/null || true' EXIT
 tls_port=$station_port
 control_port=$station_control_port
 export VLM_STATION_ORIGIN="https://127.0.0.1:$tls_port"

@@ -41,7 +41,7 @@ else
     wait' _ "$root" "$VLM_SESSION_DIR" >"$load_log" 2>&1 &
 fi
 load=$!
-trap "kill $load 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+on_exit "kill $load 2>/dev/null || true"
 
 mark=$(recording_mark)
 tray_log="$VLM_SESSION_DIR/tray.log"

@@ -91,8 +91,7 @@ put_track_on_air "$build" vlm-wayland-first "Élodie Marchetti" "Café Ñandú �
 
 started=$SECONDS
 start_player "$build"
-# shellcheck disable=SC2064
-trap "kill $monitor 2>/dev/null || true; $(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT$//")" EXIT
+on_exit "kill $monitor 2>/dev/null || true"
 for _ in $(seq 1 300); do [ -n "$(window_rect)" ] && break; sleep 0.1; done
 [ -n "$(window_rect)" ] || fail "no window of the player on the Wayland desktop"
 if [ "$mode" = no-tray-host ]; then
