@@ -195,9 +195,9 @@ gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
   return TRUE;
 }
 
-// Once the page has sent its first command (it has rendered and asked for what is on air), the
-// web process's extension starts the media framework on a thread of its own, so the first Play
-// does not wait for it; before that the page's own start has the processor to itself.
+// Once the page has sent its first command (the request for what is on air, which its HTML sends
+// while the page's code still loads), the web process's extension starts the media framework on
+// a thread of its own below the page's priority, so the first Play does not wait for it.
 void GtkApp::start_media_framework_once() {
   if (media_framework_asked_ || !web_view_) return;
   media_framework_asked_ = true;

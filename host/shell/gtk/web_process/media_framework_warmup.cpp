@@ -36,8 +36,8 @@ void log_line(const char* what, const char* detail) {
 }
 
 gpointer warm_up(gpointer) {
-  // The page's script keeps working after its first command (the rest of its start): below the
-  // main thread's priority, this thread takes what the page leaves. Not lower: a press that
+  // The page's own start (its code, its first render) goes on after its first command: below
+  // the main thread's priority, this thread takes what the page leaves. Not lower: a press that
   // needs GStreamer meanwhile waits for this thread's lock.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   void* gstreamer = dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
@@ -79,8 +79,8 @@ void start_warm_up() {
 }
 
 // The host asks once the page has sent its first command, so that the framework's start does
-// not compete with the page's own (its script, its first render) for the processor; a
-// listener's first press comes later than that.
+// not compete with the web process's own start and the page's HTML; a listener's first press
+// comes later than that.
 gboolean on_user_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
   if (std::strcmp(webkit_user_message_get_name(message), vlm::media_framework_message) != 0)
     return FALSE;
