@@ -84,7 +84,11 @@ TEST(OfferTable, ChecksRacingDownloadsAndInstalls) {
                                         std::string(not_downloaded_error)};
 
   std::thread checks([&] {
-    for (int i = 0; i < 20000; ++i) latest = table.publish(offer_of("0.1." + std::to_string(i)));
+    // On a loaded machine the commands' threads may not be scheduled before 20000 offers are
+    // out, so checks go on until some jobs have really raced them (with a bound, so a table
+    // that refuses every job fails the test instead of hanging it).
+    for (int i = 0; i < 20000 || (jobs.load() < 200 && i < 5000000); ++i)
+      latest = table.publish(offer_of("0.1." + std::to_string(i)));
     done = true;
   });
   auto commands = [&] {
