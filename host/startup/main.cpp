@@ -11,6 +11,7 @@
 #include "menubar/menu_sync.hpp"
 #include "shell/facilities/notification_facility.hpp"
 #include "shell/facilities/process_facility.hpp"
+#include "shell/graphics_drivers.hpp"
 #include "shell/media_session.hpp"
 #include "shell/shell_builder.hpp"
 #include "shell/single_instance.hpp"
@@ -23,6 +24,7 @@
 using namespace vlm;
 
 int main(int argc, char** argv) {
+  shell::keep_graphics_drivers_out_of_host();
   // A second launch shows the running player's window and ends here.
   if (auto handed_over = shell::defer_to_running_instance(std::string(config::identifier)))
     return *handed_over;

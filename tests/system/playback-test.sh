@@ -25,6 +25,11 @@ for _ in $(seq 1 300); do
 done
 grep -q '/libgstpulseaudio\.so$' "/proc/$web/maps" ||
   fail "the media framework had not started 30 s after the window showed, before any press"
+# The host draws only in software, so no GL driver is loaded into it; the web process, which
+# cannot start without EGL, still has the user's own environment and plays below.
+if grep -qE '_dri\.so$|/libLLVM' "/proc/$player/maps"; then
+  fail "the host process loaded a GL driver"
+fi
 start_recording left
 page click .primary-control "Play live radio" || fail "no play button in the window"
 page --within 60 wait .primary-control "Stop current audio" ||

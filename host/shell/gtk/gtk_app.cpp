@@ -10,6 +10,7 @@
 
 #include "core/detached_process.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/graphics_drivers.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/gtk_menu.hpp"
 #include "shell/gtk/web_process/media_framework_message.hpp"
@@ -324,6 +325,7 @@ Result<WebKitWebContext*> GtkApp::create_web_context() {
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  let_graphics_drivers_into_web_processes();
   g_object_unref(data_manager);
   // One document that never navigates: WebKit's smallest caches (measured: less memory while
   // playing, docs/notes/playback-cost.md).
