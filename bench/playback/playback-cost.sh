@@ -140,7 +140,7 @@ printf "  %-40s %8s  %-8s target <= 2x mpv\n" "player playing, window hidden" "$
 printf "  %-40s %8s  %-8s target <= 10 %%\n" "player playing, window shown" "$playing_shown %" "$(ratio "$playing_shown" "$mpv_cpu")"
 printf "  %-40s %8s  %-8s target <= 5 %%\n" "player idle, window shown" "$idle_shown %" ""
 printf "  %-40s %8s  %-8s target < 1 %%\n" "player idle, window hidden" "$idle_hidden %" ""
-printf "  %-40s %8s  %-8s target <= 280 MB\n" "player PSS playing (whole tree)" "$pss MB" "$(ratio "$pss" "$mpv_pss")"
+printf "  %-40s %8s  %-8s target <= 250 MB\n" "player PSS playing (whole tree)" "$pss MB" "$(ratio "$pss" "$mpv_pss")"
 printf "  %-40s %8s  %-8s target <= 1.3x\n" "tray Play -> first sound, FIRST press" "${play_times[0]} ms" "$(ratio "${play_times[0]}" "$mpv_sound")"
 printf "  %-40s %8s  %-8s target <= 1.3x\n" "tray Play -> first sound (median)" "$play_sound ms" "$(ratio "$play_sound" "$mpv_sound")"
 printf "  %-40s %8s  (all: %s ms)\n" "mpv exec -> first sound (median)" "$mpv_sound ms" "${mpv_times[*]}"

@@ -154,6 +154,16 @@ export class PlayerPage {
     return element.getProperty(name);
   }
 
+  /** "NAME FRAME_RATE" of each animation running on the element ("-" where the engine has no rate). */
+  async animations(selector) {
+    const element = await this.find(selector);
+    return this.driver.executeScript(
+      `return arguments[0].getAnimations().map((animation) =>
+         animation.animationName + " " + (animation.frameRate ?? "-"));`,
+      element,
+    );
+  }
+
   waitAttribute(selector, name, value) {
     let seen = null;
     return this.until(async () => {
@@ -286,6 +296,8 @@ async function main(argv) {
       return print([(await page.attribute(args[0], args[1])) ?? ""]);
     case "property":
       return print([String(await page.property(args[0], args[1]))]);
+    case "animations":
+      return print(await page.animations(args[0]));
     case "wait-attribute":
       return void (await page.waitAttribute(args[0], args[1], args[2]));
     case "set-value":

@@ -3,13 +3,19 @@
 # process inside its sandbox and its media framework started by the extension before the press.
 # The page shows it is live and offers Stop, the tray menu reads "Stop", and the station's live
 # HLS tone (440 Hz; the MP3 fallback is 660 Hz) is found in a recording of the null sink's
-# monitor.
+# monitor. The host loads no GL driver, and a title too long for its line scrolls at 30 frames a
+# second.
 # Usage: playback-test.sh BUILD_DIR   (inside tests/session/system-session.sh, demo station running)
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 
+source "$here/silent-notifications.sh"
+
+# A title too long for its line is on air, so the title scrolls.
+put_track_on_air "$build" marquee-check "Lumen Drift" \
+  "A Very Long Title For A Slow Deep House Journey Across The Harbour At Dawn"
 start_driven_player "$build"
 wait_for_tray
 expect_web_sandbox "$build" "$player"
@@ -38,6 +44,12 @@ page --within 60 wait .live-pill LIVE || fail "the status never read LIVE: $(pag
 wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
 wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of the tray reading Stop"
 
+# The scrolling title asks for 30 frames a second, which the host lets the page choose.
+page --within 30 wait ".track-copy.is-very-long-title" || fail "the long title was never shown"
+marquee=$(page animations ".track-copy h1 > span")
+echo "title animations: $marquee"
+[ "$marquee" = "title-marquee 30" ] || fail "the title marquee does not run at 30 frames a second"
+
 # Four seconds of what plays, to tell the tone from noise.
 mark=$(recording_mark)
 wait_for_recorded "$mark" 4
@@ -47,3 +59,4 @@ awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' || fail "mostly silence on the sou
 awk -v f="$frequency" 'BEGIN { exit !((f > 425 && f < 455) || (f > 640 && f < 680)) }' ||
   fail "the sound is not the station's tone ($frequency Hz)"
 echo "PASS: the station plays through the sound card ($frequency Hz, loud share $loud)"
+

@@ -51,6 +51,17 @@ std::string web_extension_folder() {
   return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
 }
 
+// Turns on one of the engine's features that are off by default, where this WebKit has it.
+void enable_web_feature(WebKitSettings* settings, std::string_view identifier) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature))
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 constexpr const char* page_failure_text =
     "The player's page stopped working several times in a row and was not loaded again.\n\n"
     "Quit the player from its tray menu (or press Ctrl+Q) and start it again.";
@@ -398,6 +409,9 @@ void GtkApp::create_web_view(WebKitWebContext* web_context, WebKitUserContentMan
   WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Lets the page ask for fewer frames for its slow text marquees (`Animation.frameRate`): in
+  // software rendering each frame of a CSS animation costs a style pass, a layout and a paint.
+  enable_web_feature(settings, "WebAnimationsCustomFrameRate");
   // The window's size and place are the page's and the listener's: no full screen.
   webkit_settings_set_enable_fullscreen(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, context_.web_view.developer_tools);

@@ -2,6 +2,7 @@ import { motion } from "motion/react";
 import type { LiveStreamState } from "../../engine/live-stream-types";
 import { interfaceTexts as texts } from "../../texts/interface-texts";
 import { Waveform } from "../../waveform/waveform";
+import { limitMarqueeFrameRate } from "./marquee-frame-rate";
 import { artistClass, titleClass, type NowShowing } from "./now-showing";
 
 export function MetadataCard({
@@ -20,7 +21,10 @@ export function MetadataCard({
         <span className="live-dot live" />
         {showing.eyebrow}
       </div>
-      <div className={copyClass}>
+      <div
+        className={copyClass}
+        onAnimationStart={(event) => limitMarqueeFrameRate(event.nativeEvent)}
+      >
         <motion.h1 layout aria-label={showing.title}>
           <span>{showing.title}</span>
         </motion.h1>
