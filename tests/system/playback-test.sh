@@ -46,7 +46,12 @@ wait_for_sound 30 >/dev/null || fail "no sound on the sound card within 30 s of 
 
 # The scrolling title asks for 30 frames a second, which the host lets the page choose.
 page --within 30 wait ".track-copy.is-very-long-title" || fail "the long title was never shown"
-marquee=$(page animations ".track-copy h1 > span")
+# (The page sets the rate when the animation starts, at the next rendering update.)
+for _ in $(seq 1 20); do
+  marquee=$(page animations ".track-copy h1 > span")
+  [ "$marquee" = "title-marquee 30" ] && break
+  sleep 0.25
+done
 echo "title animations: $marquee"
 [ "$marquee" = "title-marquee 30" ] || fail "the title marquee does not run at 30 frames a second"
 
