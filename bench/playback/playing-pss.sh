@@ -56,8 +56,10 @@ play_once() {
   sleep $((seconds > 20 ? seconds - 20 : 0))
   measure_cpu "$player" 20
   "$menu" 2>/dev/null | grep -qx Stop || echo "  ($label: no longer playing at the end)"
-  local pss web web_pss
+  local pss web web_pss private others
   pss=$(tree_pss_mb "$player")
+  private=$(tree_uss_mb "$player")
+  others=$(foreign_web_processes "$player")
   web=$(web_process_pid "$player")
   web_pss=$(awk '/^Pss:/ { printf "%.0f", $2 / 1024 }' "/proc/$web/smaps_rollup" 2>/dev/null || echo -)
   grep -q "web process" "$VLM_SESSION_DIR/player-$label.out" && echo "  ($label: the web process ended during the run)"
@@ -66,7 +68,8 @@ play_once() {
   results[$label]+="$pss "
   web_results[$label]+="$web_pss "
   cpu_results[$label]+="$cpu "
-  echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), CPU $cpu %, load $(cut -d' ' -f1 /proc/loadavg)"
+  echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), private $private MB, CPU $cpu %, load $(cut -d' ' -f1 /proc/loadavg)"
+  [ "$others" = 0 ] || echo "  ($label: $others web process(es) of other programs ran; the PSS is lower for it)"
 }
 
 case "${VLM_BENCH_HIDDEN:-0}" in

@@ -1,6 +1,6 @@
 # Shared by the playback benchmarks (source it): CPU and memory of a process and all its
-# descendants, read from /proc. Defines: tree_pids, tree_ticks, tree_pss_mb, cpu_percent,
-# measure_cpu.
+# descendants, read from /proc. Defines: tree_pids, tree_ticks, tree_pss_mb, tree_uss_mb,
+# foreign_web_processes, cpu_percent, measure_cpu.
 
 # tree_pids PID: PID and every descendant, one a line.
 tree_pids() {
@@ -26,6 +26,26 @@ cpu_percent() {
   after=$(tree_ticks "$1")
   awk -v b="$before" -v a="$after" -v s="$2" -v hz="$(getconf CLK_TCK)" \
     'BEGIN { printf "%.1f", (a - b) * 100 / hz / s }'
+}
+
+# tree_uss_mb PID: the tree's private memory in MB (what it alone holds; unlike PSS, it does not
+# move when other programs map the same libraries).
+tree_uss_mb() {
+  local pid
+  for pid in $(tree_pids "$1"); do
+    awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$pid/smaps_rollup" 2>/dev/null || true
+  done | awk '{ s += $1 } END { printf "%.0f", s / 1024 }'
+}
+
+# foreign_web_processes PID: how many WebKit web processes outside the tree run on the machine.
+# Each shares WebKit's libraries with the tree and so lowers the tree's PSS (by about 55 MB for
+# one other player): PSS figures are the player's own only where this is 0.
+foreign_web_processes() {
+  local mine
+  mine=" $(tree_pids "$1" | tr '\n' ' ')"
+  pgrep -x WebKitWebProces 2>/dev/null | while read -r pid; do
+    [[ "$mine" == *" $pid "* ]] || echo "$pid"
+  done | wc -l
 }
 
 # tree_pss_mb PID: proportional set size of the tree in MB.
