@@ -63,14 +63,15 @@ done
 deaths=$(grep -c "web process" "$VLM_SESSION_DIR/player.out" || true)
 from=10
 [ "$minutes" -gt 10 ] || from=1
-growth=$(awk -v a="${series[$((from - 1))]}" -v b="${series[$((minutes - 1))]}" \
-  'BEGIN { if (a > 0) printf "%+.1f", (b - a) * 100 / a; else print "-" }')
+# growth FIRST LAST: the change from FIRST to LAST in percent, with both figures.
+growth() {
+  awk -v a="$1" -v b="$2" \
+    'BEGIN { if (a > 0) printf "%+.1f %% (%d -> %d MB)", (b - a) * 100 / a, a, b; else print "-" }'
+}
 echo
 echo "series (MB): ${series[*]}"
-echo "growth from minute $from to minute $minutes: $growth % (${series[$((from - 1))]} -> ${series[$((minutes - 1))]} MB)"
-private_growth=$(awk -v a="${private[$((from - 1))]}" -v b="${private[$((minutes - 1))]}" \
-  'BEGIN { if (a > 0) printf "%+.1f", (b - a) * 100 / a; else print "-" }')
+echo "growth from minute $from to minute $minutes: $(growth "${series[$((from - 1))]}" "${series[$((minutes - 1))]}")"
 echo "private memory (MB): ${private[*]}"
-echo "private memory from minute $from to minute $minutes: $private_growth % (${private[$((from - 1))]} -> ${private[$((minutes - 1))]} MB)"
+echo "private memory from minute $from to minute $minutes: $(growth "${private[$((from - 1))]}" "${private[$((minutes - 1))]}")"
 echo "web process deaths during the run: $deaths"
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

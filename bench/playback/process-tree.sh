@@ -1,6 +1,6 @@
 # Shared by the playback benchmarks (source it): CPU and memory of a process and all its
-# descendants, read from /proc. Defines: tree_pids, tree_ticks, tree_pss_mb, tree_uss_mb,
-# foreign_web_processes, cpu_percent, measure_cpu.
+# descendants, read from /proc. Defines: tree_pids, tree_ticks, tree_smaps_mb, tree_pss_mb,
+# tree_uss_mb, foreign_web_processes, cpu_percent, measure_cpu.
 
 # tree_pids PID: PID and every descendant, one a line.
 tree_pids() {
@@ -28,15 +28,6 @@ cpu_percent() {
     'BEGIN { printf "%.1f", (a - b) * 100 / hz / s }'
 }
 
-# tree_uss_mb PID: the tree's private memory in MB (what it alone holds; unlike PSS, it does not
-# move when other programs map the same libraries).
-tree_uss_mb() {
-  local pid
-  for pid in $(tree_pids "$1"); do
-    awk '/^Private_(Clean|Dirty):/ { s += $2 } END { print s + 0 }' "/proc/$pid/smaps_rollup" 2>/dev/null || true
-  done | awk '{ s += $1 } END { printf "%.0f", s / 1024 }'
-}
-
 # foreign_web_processes PID: how many WebKit web processes outside the tree run on the machine.
 # Each shares WebKit's libraries with the tree and so lowers the tree's PSS (by about 55 MB for
 # one other player): PSS figures are the player's own only where this is 0.
@@ -48,13 +39,22 @@ foreign_web_processes() {
   done | wc -l
 }
 
-# tree_pss_mb PID: proportional set size of the tree in MB.
-tree_pss_mb() {
+# tree_smaps_mb PID PATTERN: the sum over the tree of the smaps_rollup fields whose names match
+# PATTERN (an awk regular expression), in MB.
+tree_smaps_mb() {
   local pid
   for pid in $(tree_pids "$1"); do
-    awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null || true
+    awk -v field="^($2):\$" '$1 ~ field { s += $2 } END { print s + 0 }' \
+      "/proc/$pid/smaps_rollup" 2>/dev/null || true
   done | awk '{ s += $1 } END { printf "%.0f", s / 1024 }'
 }
+
+# tree_pss_mb PID: proportional set size of the tree in MB.
+tree_pss_mb() { tree_smaps_mb "$1" Pss; }
+
+# tree_uss_mb PID: the tree's private memory in MB (what it alone holds; unlike PSS, it does not
+# move when other programs map the same libraries).
+tree_uss_mb() { tree_smaps_mb "$1" 'Private_Clean|Private_Dirty'; }
 
 # thread_ticks PID: "<ticks> <process>/<thread>" for every thread of the tree.
 thread_ticks() {

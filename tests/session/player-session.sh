@@ -1,7 +1,7 @@
 # Shared by the system tests and benchmarks (source it): starts the player of BUILD_DIR and
 # finds its main window. Defines: fail, on_exit, start_player, start_driven_player, stop_page_driver,
 # page, press, wait_for_main_window, wait_for_tray, web_process_pid, expect_web_sandbox,
-# wait_for_page.
+# wait_for_page, put_track_on_air.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -142,4 +142,23 @@ wait_for_page() {
     sleep 0.2
   done
   fail "the page never reported a track to the tray"
+}
+
+# put_track_on_air BUILD_DIR ID ARTIST TITLE: the station's now playing shows this one track
+# until the station is reset.
+put_track_on_air() {
+  local answer
+  answer=$(curl -sSf --cacert "$1/demo-tls/ca.pem" "${VLM_STATION_ORIGIN:-https://127.0.0.1:47443}/api/nowplaying/1" |
+    ID="$2" ARTIST="$3" TITLE="$4" node -e '
+      let text = "";
+      process.stdin.on("data", (chunk) => (text += chunk)).on("end", () => {
+        const state = JSON.parse(text);
+        const song = state.now_playing.song;
+        Object.assign(song, { id: process.env.ID, artist: process.env.ARTIST,
+                              title: process.env.TITLE });
+        song.text = `${song.artist} - ${song.title}`;
+        process.stdout.write(JSON.stringify(state));
+      });')
+  curl -sSf -X PUT --data-binary "$answer" \
+    "$VLM_STATION_CONTROL/routes?path=/api/nowplaying/1&status=200" >/dev/null
 }

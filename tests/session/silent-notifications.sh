@@ -1,7 +1,6 @@
 # Shared by the hung-notification-daemon system test and benchmark (source it after
 # player-session.sh, inside tests/session/system-session.sh with VLM_SESSION_NOTIFICATIONS=none
-# and with-demo-station.sh), and by the Wayland test for put_track_on_air. Defines:
-# start_silent_notifications, put_track_on_air, wait_for_announcement.
+# and with-demo-station.sh). Defines: start_silent_notifications, wait_for_announcement.
 
 # start_silent_notifications PROGRAM RECORD_FILE: runs the never-answering notification service
 # (vlm_silent_notification_service) as $notifications until the caller ends.
@@ -18,25 +17,6 @@ start_silent_notifications() {
     sleep 0.05
   done
   fail "the stand-in notification service never took its name"
-}
-
-# put_track_on_air BUILD_DIR ID ARTIST TITLE: the station's now playing shows this one track
-# until the station is reset.
-put_track_on_air() {
-  local answer
-  answer=$(curl -sSf --cacert "$1/demo-tls/ca.pem" "${VLM_STATION_ORIGIN:-https://127.0.0.1:47443}/api/nowplaying/1" |
-    ID="$2" ARTIST="$3" TITLE="$4" node -e '
-      let text = "";
-      process.stdin.on("data", (chunk) => (text += chunk)).on("end", () => {
-        const state = JSON.parse(text);
-        const song = state.now_playing.song;
-        Object.assign(song, { id: process.env.ID, artist: process.env.ARTIST,
-                              title: process.env.TITLE });
-        song.text = `${song.artist} - ${song.title}`;
-        process.stdout.write(JSON.stringify(state));
-      });')
-  curl -sSf -X PUT --data-binary "$answer" \
-    "$VLM_STATION_CONTROL/routes?path=/api/nowplaying/1&status=200" >/dev/null
 }
 
 # wait_for_announcement RECORD_FILE: until the player's Notify reached the service; prints the

@@ -11,8 +11,6 @@ build="$1"
 source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
 
-source "$here/silent-notifications.sh"
-
 # A title too long for its line is on air, so the title scrolls.
 put_track_on_air "$build" marquee-check "Lumen Drift" \
   "A Very Long Title For A Slow Deep House Journey Across The Harbour At Dawn"
@@ -64,4 +62,3 @@ awk -v l="$loud" 'BEGIN { exit !(l >= 0.5) }' || fail "mostly silence on the sou
 awk -v f="$frequency" 'BEGIN { exit !((f > 425 && f < 455) || (f > 640 && f < 680)) }' ||
   fail "the sound is not the station's tone ($frequency Hz)"
 echo "PASS: the station plays through the sound card ($frequency Hz, loud share $loud)"
-

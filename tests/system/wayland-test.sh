@@ -15,7 +15,6 @@ build="$1"
 mode="${2:-}"
 source "$(dirname "$0")/../session/player-session.sh"
 source "$here/sound-session.sh"
-source "$here/silent-notifications.sh"
 fail() {
   grim "$VLM_SESSION_DIR/failure.png" 2>/dev/null || true
   echo "FAIL: $* (screen: $VLM_SESSION_DIR/failure.png, player: $VLM_SESSION_DIR/player.out)" >&2
