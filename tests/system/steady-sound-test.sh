@@ -88,8 +88,10 @@ wait_for_tray
 wait_for_page
 place_newest "$build" "$media" "$newest"
 start_recording left
-press_play
-wait_for_tray_entry Stop 60 || fail "the tray never read Stop after pressing play"
+# Through the tray: a pointer click on the window's button right after start was once lost on
+# a loaded machine, and how play is started is not what this test is about.
+tray_click Play
+wait_for_tray_entry Stop 60 || fail "the tray never read Stop after its Play"
 wait_for_sound 30 >/dev/null || fail "no sound within 30 s of the tray reading Stop"
 wait_for_loud_share 30 'l >= 0.95' >/dev/null || fail "the stream never played a whole second"
 
