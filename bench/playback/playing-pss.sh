@@ -9,6 +9,8 @@
 # VLM_BENCH_HIDDEN=1 hides the window (its close button) once the stream plays, so the
 # figures are those of playing hidden; VLM_BENCH_HIDDEN=start hides it before the tray's Play,
 # so the stream starts with nobody seeing the page (as in menu-bar-only mode).
+# VLM_BENCH_TRACK="ARTIST|TITLE" keeps that one track on air for the whole run: what is on air
+# decides whether a title's marquee runs, which moves the shown CPU by up to 15 points.
 set -euo pipefail
 bench="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$bench/../.." && pwd)"
@@ -16,9 +18,10 @@ root="$(cd "$bench/../.." && pwd)"
 if [ "${1:-}" != "--inner" ]; then
   build="$(cd "$1" && pwd)"; shift
   source "$root/bench/lib/session.sh"
-  bench_session "$build" playing-pss "$0" --inner "$@"
+  bench_session "$build" playing-pss "$0" --inner "$build" "$@"
 fi
-shift
+build="$2"
+shift 2
 seconds="$1"; rounds="$2"; shift 2
 source "$root/tests/session/player-session.sh"
 source "$bench/process-tree.sh"
@@ -76,6 +79,10 @@ case "${VLM_BENCH_HIDDEN:-0}" in
   1) echo "window hidden while playing" ;;
   start) echo "window hidden before Play" ;;
 esac
+if [ -n "${VLM_BENCH_TRACK:-}" ]; then
+  put_track_on_air "$build" bench-track "${VLM_BENCH_TRACK%%|*}" "${VLM_BENCH_TRACK#*|}"
+  echo "on air throughout: ${VLM_BENCH_TRACK%%|*} - ${VLM_BENCH_TRACK#*|}"
+fi
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 labels=()
 for round in $(seq 1 "$rounds"); do
