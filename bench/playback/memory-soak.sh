@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Plays the demo station's live stream with the window shown for MINUTES and prints the PSS of
 # the player's whole process tree once a minute (the web process's own share beside it), its
-# private memory, and how many web processes of other programs ran; then how much the tree grew
-# after minute 10 (from the first minute in a run of 10 minutes or less). Other WebKit programs
-# share its libraries and lower its PSS by tens of MB while they run; the private memory does
-# not move with them.
+# private and dirty private memory, and how many web processes of other programs ran; then how
+# much each grew after minute 10 (from the first minute in a run of 10 minutes or less). Other
+# WebKit programs share its libraries and lower its PSS and private memory by tens of MB while
+# they run; the dirty private memory does not move with them.
 # The station listens on a free port of its own, so a soak can run beside the tests; the
 # player is then the host's test build, which follows it there.
 # Usage: bench/playback/memory-soak.sh [BUILD_DIR] [MINUTES] [PLAYER_COMMAND]
@@ -43,9 +43,10 @@ web_pss() {
 }
 
 echo "memory soak, $minutes min playing, window shown; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "minute  PSS tree  (web process)  private  playing  load  other web processes"
+echo "minute  PSS tree  (web process)  private  dirty  playing  load  other web processes"
 series=()
 private=()
+dirty=()
 started=$SECONDS
 for minute in $(seq 1 "$minutes"); do
   sleep $((started + minute * 60 - SECONDS))
@@ -53,10 +54,11 @@ for minute in $(seq 1 "$minutes"); do
   pss=$(tree_pss_mb "$player")
   series+=("$pss")
   private+=("$(tree_uss_mb "$player")")
+  dirty+=("$(tree_dirty_mb "$player")")
   playing=yes
   "$menu" 2>/dev/null | grep -qx Stop || playing=no
-  printf "%6d  %5s MB  (%5s MB)  %5s MB  %-7s  %-5s %s\n" "$minute" "$pss" "$(web_pss)" \
-    "${private[-1]}" "$playing" "$(cut -d' ' -f1 /proc/loadavg)" \
+  printf "%6d  %5s MB  (%5s MB)  %5s MB  %3s MB  %-7s  %-5s %s\n" "$minute" "$pss" "$(web_pss)" \
+    "${private[-1]}" "${dirty[-1]}" "$playing" "$(cut -d' ' -f1 /proc/loadavg)" \
     "$(foreign_web_processes "$player")"
 done
 
@@ -73,5 +75,7 @@ echo "series (MB): ${series[*]}"
 echo "growth from minute $from to minute $minutes: $(growth "${series[$((from - 1))]}" "${series[$((minutes - 1))]}")"
 echo "private memory (MB): ${private[*]}"
 echo "private memory from minute $from to minute $minutes: $(growth "${private[$((from - 1))]}" "${private[$((minutes - 1))]}")"
+echo "dirty private memory (MB): ${dirty[*]}"
+echo "dirty private memory from minute $from to minute $minutes: $(growth "${dirty[$((from - 1))]}" "${dirty[$((minutes - 1))]}")"
 echo "web process deaths during the run: $deaths"
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

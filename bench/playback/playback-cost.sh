@@ -97,7 +97,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 hide_window() { xdotool mousemove $((X + 35)) $((Y + 31)) click 1; sleep 3; }  # the close button
 show_window() { tray_click "Open Player"; sleep 3; }
 
-idle_shown=-; idle_hidden=-; playing_shown=-; playing_hidden=-; pss=-; private=-; others=0
+idle_shown=-; idle_hidden=-; playing_shown=-; playing_hidden=-; pss=-; private=-; dirty=-; others=0
 if [ "$parts" = all ]; then
   measure_cpu "$player" "$seconds"; idle_shown=$cpu; idle_shown_threads=$threads; idle_shown_processes=$processes
   hide_window
@@ -124,7 +124,7 @@ done
 if [ "$parts" = all ]; then
   sleep 5
   measure_cpu "$player" "$seconds"; playing_shown=$cpu; playing_shown_threads=$threads; playing_shown_processes=$processes
-  pss=$(tree_pss_mb "$player"); private=$(tree_uss_mb "$player"); others=$(foreign_web_processes "$player")
+  pss=$(tree_pss_mb "$player"); private=$(tree_uss_mb "$player"); dirty=$(tree_dirty_mb "$player"); others=$(foreign_web_processes "$player")
   hide_window
   measure_cpu "$player" "$seconds"; playing_hidden=$cpu; playing_hidden_threads=$threads; playing_hidden_processes=$processes
 fi
@@ -142,6 +142,7 @@ printf "  %-40s %8s  %-8s target <= 5 %%\n" "player idle, window shown" "$idle_s
 printf "  %-40s %8s  %-8s target < 1 %%\n" "player idle, window hidden" "$idle_hidden %" ""
 printf "  %-40s %8s  %-8s target <= 250 MB\n" "player PSS playing (whole tree)" "$pss MB" "$(ratio "$pss" "$mpv_pss")"
 printf "  %-40s %8s\n" "player private memory playing" "$private MB"
+printf "  %-40s %8s\n" "player dirty private memory playing" "$dirty MB"
 [ "$others" = 0 ] || echo "  (the PSS is low: $others web process(es) of other programs shared WebKit's libraries)"
 printf "  %-40s %8s  %-8s target <= 1.3x\n" "tray Play -> first sound, FIRST press" "${play_times[0]} ms" "$(ratio "${play_times[0]}" "$mpv_sound")"
 printf "  %-40s %8s  %-8s target <= 1.3x\n" "tray Play -> first sound (median)" "$play_sound ms" "$(ratio "$play_sound" "$mpv_sound")"

@@ -59,9 +59,10 @@ play_once() {
   sleep $((seconds > 20 ? seconds - 20 : 0))
   measure_cpu "$player" 20
   "$menu" 2>/dev/null | grep -qx Stop || echo "  ($label: no longer playing at the end)"
-  local pss web web_pss private others
+  local pss web web_pss private dirty others
   pss=$(tree_pss_mb "$player")
   private=$(tree_uss_mb "$player")
+  dirty=$(tree_dirty_mb "$player")
   others=$(foreign_web_processes "$player")
   web=$(web_process_pid "$player")
   web_pss=$(awk '/^Pss:/ { printf "%.0f", $2 / 1024 }' "/proc/$web/smaps_rollup" 2>/dev/null || echo -)
@@ -71,7 +72,7 @@ play_once() {
   results[$label]+="$pss "
   web_results[$label]+="$web_pss "
   cpu_results[$label]+="$cpu "
-  echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), private $private MB, CPU $cpu %, load $(cut -d' ' -f1 /proc/loadavg)"
+  echo "  $label: PSS playing after $seconds s: $pss MB (web process $web_pss MB), private $private MB (dirty $dirty MB), CPU $cpu %, load $(cut -d' ' -f1 /proc/loadavg)"
   [ "$others" = 0 ] || echo "  ($label: $others web process(es) of other programs ran; the PSS is lower for it)"
 }
 

@@ -1,6 +1,6 @@
 # Shared by the playback benchmarks (source it): CPU and memory of a process and all its
 # descendants, read from /proc. Defines: tree_pids, tree_ticks, tree_smaps_mb, tree_pss_mb,
-# tree_uss_mb, foreign_web_processes, cpu_percent, measure_cpu.
+# tree_uss_mb, tree_dirty_mb, foreign_web_processes, cpu_percent, measure_cpu.
 
 # tree_pids PID: PID and every descendant, one a line.
 tree_pids() {
@@ -52,9 +52,15 @@ tree_smaps_mb() {
 # tree_pss_mb PID: proportional set size of the tree in MB.
 tree_pss_mb() { tree_smaps_mb "$1" Pss; }
 
-# tree_uss_mb PID: the tree's private memory in MB (what it alone holds; unlike PSS, it does not
-# move when other programs map the same libraries).
+# tree_uss_mb PID: the tree's private memory in MB: the pages no other process maps. Library
+# pages only the tree has touched count here, so it drops by tens of MB, as PSS does, while
+# another WebKit program maps the same libraries.
 tree_uss_mb() { tree_smaps_mb "$1" 'Private_Clean|Private_Dirty'; }
+
+# tree_dirty_mb PID: the tree's dirty private memory in MB: its heaps, stacks and its own copies
+# of library pages. No other program can share these, so this is the figure that does not move
+# with what else runs.
+tree_dirty_mb() { tree_smaps_mb "$1" Private_Dirty; }
 
 # thread_ticks PID: "<ticks> <process>/<thread>" for every thread of the tree.
 thread_ticks() {
