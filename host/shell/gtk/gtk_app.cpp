@@ -95,10 +95,25 @@ void GtkApp::run_before_exit() {
   if (steps) steps();
 }
 
+namespace {
+
+// A Quit from the tray menu arrives as a D-Bus call that the menu server has already answered,
+// but GDBus sends answers from its own thread: ending the process now would leave the tray
+// host without one ("no reply"). The session bus is the one the process already holds.
+void deliver_pending_bus_replies() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return;
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
+}
+
+}  // namespace
+
 // The exit-time handlers of the libraries (OpenSSL's among them) run only once nothing of
 // ours still works in another thread.
 void GtkApp::exit(int status) {
   run_before_exit();
+  deliver_pending_bus_replies();
   std::exit(status);
 }
 
