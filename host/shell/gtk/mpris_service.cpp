@@ -162,16 +162,15 @@ class MprisService final : public MediaSession {
     return nullptr;
   }
 
-  static void on_method_call(GDBusConnection* bus, const gchar*, const gchar*,
-                             const gchar* interface, const gchar* method, GVariant*,
-                             GDBusMethodInvocation* invocation, gpointer self) {
+  static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
+                             const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
+                             gpointer self) {
     auto& service = *static_cast<MprisService*>(self);
     const std::string name = method;
     const bool root = g_strcmp0(interface, kRootInterface) == 0;
     if (root && name == "Quit") {
-      // Answer before the process ends, so the caller sees success.
+      // Answered first: the exit sends the answer out before the process ends.
       g_dbus_method_invocation_return_value(invocation, nullptr);
-      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
       service.delegate_.request(MediaRequest::Quit);
       return;
     }
