@@ -10,12 +10,22 @@
 //                                     0.3 s, to a tenth of a second ("none" without any)
 //   measure-sound.mjs --gaps FILE     the quiet stretches, in 50 ms windows: "<longest ms>"
 //                                     then "<from s>+<ms>" for each stretch ("none" without any)
+//   measure-sound.mjs --phase FILE    where the demo tune stands against the recording in each
+//                                     loud quarter second: "<from s> <ms>", steady while the
+//                                     stream is unbroken (tune-phase.mjs)
+//   measure-sound.mjs --skip FILE     how far the stream jumped between FILE's first and last
+//                                     quarter, in ms (-500 to 500, modulo a second of the tune):
+//                                     0 when unbroken, > 0 for audio skipped, < 0 for audio
+//                                     heard twice
 // A window is loud above -40 dBFS. Frequencies are counted by zero crossings.
 import { readFileSync } from "node:fs";
+import { phaseStep, tunePhases, typicalOffset } from "./tune-phase.mjs";
 
 const rate = 44100;
 const loudDb = -40;
-const mode = ["--seconds", "--onset", "--gaps"].includes(process.argv[2])
+const mode = ["--seconds", "--onset", "--gaps", "--phase", "--skip"].includes(
+  process.argv[2],
+)
   ? process.argv[2]
   : null;
 const file = mode ? process.argv[3] : process.argv[2];
@@ -62,7 +72,22 @@ const median = (values) => {
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
 };
 
-if (mode === "--onset") {
+if (mode === "--skip") {
+  const phases = tunePhases(samples, rate);
+  const quarter = samples.length / rate / 4;
+  const from = typicalOffset(phases.filter(({ at }) => at < quarter));
+  const to = typicalOffset(phases.filter(({ at }) => at >= 3 * quarter));
+  console.log(
+    from === null || to === null
+      ? "none"
+      : String(Math.round(phaseStep(from, to)) + 0),
+  );
+} else if (mode === "--phase") {
+  const lines = tunePhases(samples, rate).map(
+    ({ at, ms }) => `${at.toFixed(2)} ${ms.toFixed(1)}`,
+  );
+  console.log(lines.join("\n"));
+} else if (mode === "--onset") {
   const size = rate / 10;
   const loud = [];
   for (let start = 0; start + size <= samples.length; start += size)

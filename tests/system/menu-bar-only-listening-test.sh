@@ -84,6 +84,12 @@ read -r switch_db switch_loud < <(level_of "$switch")
 switch_farthest=$(farthest_second "$switch" "$hidden_db")
 switch_gap=$(node "$here/measure-sound.mjs" --gaps "$switch" | cut -d" " -f1)
 read -r shown_db shown_loud < <(level_of "$(slice "$(recording_mark)" 4 shown)")
+# The stream itself across the opening: the demo tune's place in its one-second cycle, from the
+# 4 s before the window opened to the last 4 s heard since, tells audio skipped or heard twice.
+before=$((mark - 4 * bytes_per_second))
+around=$(slice "$before" $((($(recording_mark) - before) / bytes_per_second)) around)
+skip_ms=$(node "$here/measure-sound.mjs" --skip "$around" 4)
+echo "the stream moved by $skip_ms ms beyond the time passed, across the opening"
 echo "across the switch: $switch_db dBFS, $switch_loud loud, longest gap $switch_gap ms, no" \
   "second more than $switch_farthest dB off; shown: $shown_db dBFS, $shown_loud loud"
 near "$switch_db" "$hidden_db" 1 || fail "the level jumped across the switch ($hidden_db -> $switch_db dBFS)"
@@ -92,6 +98,8 @@ near "$switch_farthest" 0 2 || fail "a second across the switch was $switch_fart
 # Audio lost at the opening (a graph built late drops what the output had queued, about 900 ms)
 # shows here; a loaded machine's short dropouts stay below it.
 [ "$switch_gap" -le 500 ] || fail "the sound broke off for $switch_gap ms when the window opened"
+[ "$skip_ms" != none ] && [ "${skip_ms#-}" -le 400 ] ||
+  fail "the stream jumped by $skip_ms ms when the window opened"
 
 # The tray's volume steps, on whatever carries the volume now: 25 % is
 # 20*log10(0.25/0.72) = -9.2 dB below 72 %, and Mute is silence.
