@@ -13,10 +13,10 @@
 //   measure-sound.mjs --phase FILE    where the demo tune stands against the recording in each
 //                                     loud quarter second: "<from s> <ms>", steady while the
 //                                     stream is unbroken (tune-phase.mjs)
-//   measure-sound.mjs --skip FILE     how far the stream jumped between FILE's first and last
-//                                     quarter, in ms (-500 to 500, modulo a second of the tune):
-//                                     0 when unbroken, > 0 for audio skipped, < 0 for audio
-//                                     heard twice
+//   measure-sound.mjs --skip FILE S   how far the stream jumped between FILE's first and last
+//                                     S seconds, in ms (-500 to 500, modulo a second of the
+//                                     tune): 0 when unbroken, > 0 for audio skipped, < 0 for
+//                                     audio heard twice ("none" when either holds no sound)
 // A window is loud above -40 dBFS. Frequencies are counted by zero crossings.
 import { readFileSync } from "node:fs";
 import { phaseStep, tunePhases, typicalOffset } from "./tune-phase.mjs";
@@ -74,9 +74,12 @@ const median = (values) => {
 
 if (mode === "--skip") {
   const phases = tunePhases(samples, rate);
-  const quarter = samples.length / rate / 4;
-  const from = typicalOffset(phases.filter(({ at }) => at < quarter));
-  const to = typicalOffset(phases.filter(({ at }) => at >= 3 * quarter));
+  const span = Number(process.argv[4]);
+  if (!(span > 0))
+    throw new Error("--skip needs the seconds to compare at each end");
+  const lastFrom = samples.length / rate - span;
+  const from = typicalOffset(phases.filter(({ at }) => at + 0.25 <= span));
+  const to = typicalOffset(phases.filter(({ at }) => at >= lastFrom));
   console.log(
     from === null || to === null
       ? "none"

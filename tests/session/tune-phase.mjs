@@ -3,8 +3,6 @@
 // (demo-station/media/make-media.sh). The tune repeats every second, so the phase tells a skip
 // or a repeat of the stream modulo one second: between two points of an unbroken recording the
 // phase stays the same, give or take the sound card's clock.
-const SECOND = 1;
-
 /** The live tune at `rate`, `seconds` long: base tone, plucked arpeggio, bass pulse. */
 function tune(rate, seconds) {
   const out = new Float64Array(Math.round(rate * seconds));
@@ -67,7 +65,7 @@ function fft(re, im, inverse) {
 export function tunePhases(samples, rate, windowSeconds = 0.25) {
   const size = Math.round(rate * windowSeconds);
   let n = 1;
-  while (n < rate * SECOND + size) n <<= 1;
+  while (n < rate + size) n <<= 1;
   const reference = tune(rate, (n - 1) / rate);
   // The reference's energy under the window at each lag: its loudness moves with the pulses,
   // so the raw correlation would favour its loud stretches over the matching one.
@@ -101,8 +99,11 @@ export function tunePhases(samples, rate, windowSeconds = 0.25) {
     }
     fft(re, im, true);
     let best = 0;
-    for (let lag = 1; lag < rate * SECOND; lag++)
-      if (score(re[lag], lag) > score(re[best], best)) best = lag;
+    let bestScore = score(re[0], 0);
+    for (let lag = 1; lag < rate; lag++) {
+      const lagScore = score(re[lag], lag);
+      if (lagScore > bestScore) [best, bestScore] = [lag, lagScore];
+    }
     const at = start / rate;
     phases.push({
       at,
