@@ -173,7 +173,7 @@ export function browserDeps(): EngineDeps {
   return {
     clock: browserClock,
     document: browserDocument(),
-    loadHls: async () => (await import("hls.js")).default as unknown as HlsConstructorLike,
+    loadHls: async () => (await import("hls.js/light")).default as unknown as HlsConstructorLike,
     createAudioContext: findAudioContextFactory(globalThis),
     fetchNowPlaying: fetchNowPlayingState,
     onNetworkReturn: (listener) => {
