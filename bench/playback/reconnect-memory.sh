@@ -2,7 +2,8 @@
 # Prints the player's proportional memory (PSS, whole process tree) while playing after 10
 # and after CYCLES start/stop cycles from the tray, and the growth between them. Each cycle is
 # a full start attempt and teardown (new media element, loader and audio graph), the same work
-# as a reconnect. 1000 cycles take about half an hour.
+# as a reconnect, with a point of the curve every 100 cycles. 1000 cycles take about 20 minutes
+# on a quiet machine.
 # Usage: bench/playback/reconnect-memory.sh [BUILD_DIR] [CYCLES]
 set -euo pipefail
 bench="$(cd "$(dirname "$0")" && pwd)"
@@ -51,26 +52,32 @@ cycle() {
   fi
 }
 
-# Playing, settled: the PSS of the tree.
+# Playing, settled: the PSS of the tree and its dirty private memory, in MB, on one line. Dirty
+# private memory is what the player itself holds; PSS also moves with what else runs.
 pss_playing() {
   tray_click Play
   wait_for_tray_entry Stop 30 || fail "the tray never read Stop after Play"
   sleep 10
-  tree_pss_mb "$player"
+  echo "$(tree_pss_mb "$player") $(tree_dirty_mb "$player")"
   tray_click Stop
   wait_for_tray_entry Play 30 || fail "the tray never read Play after Stop"
 }
 
 started=$SECONDS
 for _ in $(seq 1 10); do cycle; done
-at_ten=$(pss_playing)
-echo "after 10 cycles: PSS playing $at_ten MB"
+out=$(pss_playing); read -r at_ten dirty_ten <<<"$out"
+echo "after 10 cycles: PSS playing $at_ten MB (dirty private $dirty_ten MB)"
+# Every 100 cycles a point of the curve: growth that levels off is bounded, growth that
+# keeps its slope is a leak.
 for n in $(seq 11 "$cycles"); do
   cycle
-  [ $((n % 100)) = 0 ] && echo "  $n cycles, $((SECONDS - started)) s"
+  if [ $((n % 100)) = 0 ] && [ "$n" -lt "$cycles" ]; then
+    out=$(pss_playing); read -r pss dirty <<<"$out"
+    echo "  $n cycles, $((SECONDS - started)) s: PSS playing $pss MB (dirty private $dirty MB)"
+  fi
 done
-at_end=$(pss_playing)
-echo "after $cycles cycles: PSS playing $at_end MB"
+out=$(pss_playing); read -r at_end dirty_end <<<"$out"
+echo "after $cycles cycles: PSS playing $at_end MB (dirty private $dirty_end MB)"
 echo "web process deaths during the run: $(reloads)"
 awk -v a="$at_ten" -v b="$at_end" -v n="$cycles" \
   'BEGIN { printf "growth from 10 to %d cycles: %+.1f %% (target < 2 %%)\n", n, (b - a) * 100 / a }'
